@@ -1,0 +1,5 @@
+// Entry point of TVNK_P3D; the application run lives in the shell library.
+int main()
+{
+    return 0;
+}
