@@ -20,9 +20,11 @@ target_include_directories(tvnk_fltk INTERFACE ${FLTK_INCLUDE_DIR})
 target_link_libraries(tvnk_fltk INTERFACE ${FLTK_LIBRARY} X11::X11)
 
 # cpp-httplib: stand-in servers in tools/ and tests only, never the program.
+# Debian ships it as a compiled library; its pkg-config file carries the feature
+# macros the library was built with (the class layouts depend on them).
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(tvnk_httplib INTERFACE)
-target_compile_definitions(tvnk_httplib INTERFACE CPPHTTPLIB_ZLIB_SUPPORT)
-target_link_libraries(tvnk_httplib INTERFACE ZLIB::ZLIB Threads::Threads)
+target_link_libraries(tvnk_httplib INTERFACE PkgConfig::CPP_HTTPLIB ZLIB::ZLIB Threads::Threads)
 
 add_library(tvnk_gsl INTERFACE)
 target_include_directories(tvnk_gsl INTERFACE ${GSL_INCLUDE_DIR})

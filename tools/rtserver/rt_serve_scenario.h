@@ -1,0 +1,19 @@
+// Wires a traffic scenario into the stand-in: the traffic requests get the scenario's
+// aircraft inside the request's box at the time the clock function gives.
+#pragma once
+
+#include "tools/rtserver/rt_server.h"
+#include "tools/rtserver/rt_traffic_gen.h"
+
+#include <functional>
+#include <memory>
+
+namespace rtsim {
+
+// Box of a traffic request body (top, bottom, left, right); the whole world when absent.
+Box boxOf(const std::string& body);
+
+void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
+                   std::function<double()> epochSeconds, int rrl = 2000);
+
+}  // namespace rtsim
