@@ -1,0 +1,287 @@
+#include "foundation/text_file.h"
+
+#include "foundation/hooks.h"
+#include "foundation/log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iterator>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A line that cannot be turned into UTF-8 (an unpaired surrogate).
+struct Utf16Error : std::runtime_error {
+    Utf16Error() : std::runtime_error("invalid UTF-16") {}
+};
+
+void lf_stripCarriageReturns(std::string& line)
+{
+    while (!line.empty() && line.back() == '\r')
+        line.pop_back();
+}
+
+void lf_appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string lf_utf16ToUtf8(const std::u16string& units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+                throw Utf16Error();
+            const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            lf_appendUtf8(out, cp);
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            throw Utf16Error();
+        } else {
+            lf_appendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+// The file's UTF-16 code units in the byte order of its mark (big-endian without one); the mark
+// is consumed. False when the file cannot be opened.
+bool lf_openUtf16Stream(const fs::path& path, std::u16string& units)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t pos = 0;
+    bool littleEndian = false;
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        if (b0 == 0xFF && b1 == 0xFE) {
+            littleEndian = true;
+            pos = 2;
+        } else if (b0 == 0xFE && b1 == 0xFF) {
+            pos = 2;
+        }
+    }
+    units.reserve((bytes.size() - pos) / 2);
+    for (; pos + 1 < bytes.size(); pos += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[littleEndian ? pos : pos + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[littleEndian ? pos + 1 : pos]);
+        units.push_back(static_cast<char16_t>(hi << 8 | lo));
+    }
+    return true;
+}
+
+void lf_readUtf16Lines(const std::u16string& units, std::vector<std::string>& lines)
+{
+    std::size_t start = 0;
+    while (start < units.size()) {
+        std::size_t end = units.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = units.size();
+        std::string line = lf_utf16ToUtf8(units.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+}
+
+// A temporary name beside the target, so a rewrite never leaves a half-written file.
+fs::path lf_tempPathFor(const fs::path& path)
+{
+    fs::path temp = path;
+    temp += ".tmp";
+    return temp;
+}
+
+bool lf_replaceWith(const fs::path& temp, const fs::path& path)
+{
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileEncoding gf_detectEncoding(const fs::path& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        const int err = errno;
+        gf_logLine(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
+        return FileEncoding::none_found;
+    }
+    unsigned char mark[2] = {0, 0};
+    const std::size_t got = std::fread(mark, 1, 2, file);
+    std::fclose(file);
+    if (got < 2)
+        return FileEncoding::ANSI;
+    if (mark[0] == 0xFF && mark[1] == 0xFE)
+        return FileEncoding::Unicode;
+    if (mark[0] == 0xFE && mark[1] == 0xFF)
+        return FileEncoding::Unicode_big_endian;
+    if (mark[0] == 0xEF && mark[1] == 0xBB)
+        return FileEncoding::UTF8_with_BOM;
+    return FileEncoding::ANSI;
+}
+
+bool gf_readLinesByEncoding(FileEncoding encoding, const fs::path& path, std::vector<std::string>& lines)
+{
+    if (encoding == FileEncoding::Unicode || encoding == FileEncoding::Unicode_big_endian) {
+        try {
+            std::u16string units;
+            if (!lf_openUtf16Stream(path, units))
+                return false;
+            lf_readUtf16Lines(units, lines);
+            return true;
+        } catch (const Utf16Error&) {
+            g_statusLineHook(fmt::format("conversion from error from utf16 to utf8, code: {}", EILSEQ), true);
+            return false;
+        } catch (const std::runtime_error& e) {
+            g_statusLineHook(std::string("conversion from error from utf16 to utf8: ") + e.what(), true);
+            return false;
+        }
+    }
+    std::ifstream in;
+    if (!gf_openInputFile(in, path))
+        return false;
+    const std::size_t first = lines.size();
+    gf_readStreamLines(in, lines);
+    if (encoding == FileEncoding::UTF8_with_BOM && lines.size() > first)
+        lines[first].erase(0, 3);
+    return true;
+}
+
+bool gf_readExtTextFileToStringVector(const fs::path& path, std::vector<std::string>& lines)
+{
+    try {
+        const FileEncoding encoding = gf_detectEncoding(path);
+        if (encoding == FileEncoding::none_found)
+            return false;
+        return gf_readLinesByEncoding(encoding, path, lines);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("gf_readExtTextFileToStringVector {}", e.what()));
+        // Only part of the file may have been read: that is no success.
+        return false;
+    }
+}
+
+bool gf_openInputFile(std::ifstream& stream, const fs::path& path)
+{
+    stream.open(path, std::ios::in | std::ios::binary);
+    return stream.is_open();
+}
+
+void gf_readStreamLines(std::istream& stream, std::vector<std::string>& lines)
+{
+    std::string line;
+    while (std::getline(stream, line)) {
+        lf_stripCarriageReturns(line);
+        lines.push_back(line);
+    }
+    stream.clear();
+}
+
+std::vector<std::string>* TextFile::readLines(int reserve)
+{
+    std::ifstream in;
+    if (!gf_openInputFile(in, path))
+        return nullptr;
+    if (reserve > 0)
+        lines.reserve(static_cast<std::size_t>(reserve));
+    gf_readStreamLines(in, lines);
+    in.close();
+    return lines.empty() ? nullptr : &lines;
+}
+
+bool gf_writeTextFile(const std::string& text, const fs::path& path, bool addLineEnd)
+{
+    const fs::path temp = lf_tempPathFor(path);
+    {
+        std::ofstream out(temp, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!out.is_open())
+            return false;
+        gf_writeTextModeText(out, text);
+        if (addLineEnd)
+            out << "\r\n";
+        out.flush();
+    }
+    return lf_replaceWith(temp, path);
+}
+
+bool gf_saveXml(const pugi::xml_document& document, const fs::path& path)
+{
+    const fs::path temp = lf_tempPathFor(path);
+    bool saved = document.save_file(temp.c_str());
+    if (saved)
+        saved = lf_replaceWith(temp, path);
+    else {
+        std::error_code ec;
+        fs::remove(temp, ec);
+    }
+    if (saved)
+        gf_logLine(fmt::format("\"{}\" saved", path.string()));
+    else
+        gf_logLine(fmt::format("could not save to \"{}\"", path.string()));
+    return saved;
+}
+
+int gf_countFiles(const fs::path& folder)
+{
+    if (!fs::exists(folder))
+        return 0;
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::error_code ec;
+        const fs::file_status status = entry.status(ec);
+        if (ec) {
+            if (ec == std::errc::no_such_file_or_directory)
+                continue; // vanished meanwhile
+            throw fs::filesystem_error("directory_entry::status", entry.path(), ec);
+        }
+        if (fs::is_regular_file(status))
+            ++count;
+    }
+    return count;
+}
+
+std::string gf_attributeString(const pugi::xml_node& node, const char* name)
+{
+    return node.attribute(name).value();
+}
+
+bool gf_attributeBool(const pugi::xml_node& node, const char* name)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        return false;
+    const char c = attribute.value()[0];
+    return c == '1' || c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
