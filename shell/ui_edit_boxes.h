@@ -9,6 +9,9 @@
 #include "foundation/settings_objects.h"
 #include "platform/window/window.h"
 
+// A time shift above 0 minutes is applied (the week clock may then follow the data time).
+extern std::atomic<bool> g_timeShiftActive;
+
 // MAX_LIVE away from a park airport (static parking may set MAX_LIVE per airport).
 extern std::atomic<std::int32_t> g_savedMaxLive;
 
@@ -30,6 +33,9 @@ void lf_applyInstallPath(const std::string& text);
 // Applies a time shift of minutes (at most 4 weeks) to both RealTraffic clients, shows and saves
 // it; unless quiet, the traffic in the simulator is replaced (by the main loop). Any thread.
 void lf_setTimeShift(int minutes, bool quiet);
+// Main-loop thread (through gf_serveWindowRequests): replaces the traffic of the old time after a
+// time shift: live aircraft removed or their creation withdrawn, all statics removed, renewal asked.
+void lf_replaceTrafficAfterTimeShift();
 // Shows and saves minutes as days, hours and minutes.
 void lf_splitTimeShift(int minutes);
 
