@@ -1,0 +1,6 @@
+#pragma once
+// First start of a new version: records the running version, forces the scans after
+// an update, and makes sure a RealTraffic licence file exists in the working folder.
+
+void gf_onVersionChange();
+void lf_createRtLicenseTemplate();
