@@ -8,6 +8,7 @@
 // file lock is released.
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -70,3 +71,10 @@ int gf_intAttribute(const pugi::xml_node& node, std::string_view attributeName);
 
 // True for the folder settings lfolderN / afolderN.
 bool lf_isFolderParamName(std::string_view key);
+
+// Where parameters.xml lives: the program's data folder under the application-data folder.
+std::filesystem::path gf_parametersFile();
+
+// Deletes the first element of the setting `key` from parameters.xml on disk
+// (StringParam::removeFromFile); true when one was found.
+bool gf_removeParamFromFile(std::string_view key);

@@ -86,8 +86,10 @@ private:
     std::string m_value;
 };
 
-// The window-control part: control id (child-window id and command id) and the
-// top of the control's row in the main window's client area.
+// The window-control part: control id (the window layer addresses controls by it, and
+// it is the command id of clicks) and the top of the control's row in the main window's
+// client area. Edit boxes reach their handler through the window's Enter handler by id,
+// so there is no window procedure to keep here.
 class ParamControl {
 public:
     ParamControl(std::uint16_t controlId, std::int32_t rowY) : controlId(controlId), rowY(rowY) {}
@@ -99,7 +101,7 @@ public:
     bool hasControl() const { return m_created.load(); }
     // Enables the control (does nothing before it exists).
     void enable() const;
-    // Creates and subclasses the edit box: disabled and empty. `x`, `width` from the layout.
+    // Creates the edit box: width x 16 at (x, rowY), disabled and empty.
     void createEditBox(int x, int width);
 
     const std::uint16_t controlId;
