@@ -2,11 +2,10 @@
 
 #include "foundation/hooks.h"
 #include "foundation/log.h"
+#include "foundation/settings_catalogue.h"
 #include "foundation/week_time.h"
 
 #include <string_view>
-
-const std::string g_copyrightText = "Copyright (c) Tolvenark. All rights reserved.";
 
 namespace {
 
@@ -16,7 +15,7 @@ std::string lf_metaInfoXPath(std::string_view name)
     return slash + "meta" + slash + "info" + open + at + "name" + equals + quote + std::string(name) + quote + close;
 }
 
-bool lf_appendMetaInfo(pugi::xml_node& meta, const char* name, const std::string& value)
+bool lf_appendMetaInfo(pugi::xml_node& meta, const std::string& name, const std::string& value)
 {
     if (meta.type() != pugi::node_element)
         return false;
@@ -24,7 +23,7 @@ bool lf_appendMetaInfo(pugi::xml_node& meta, const char* name, const std::string
     if (!info)
         return false;
     pugi::xml_attribute nameAttribute = info.append_attribute("name");
-    if (!nameAttribute || !nameAttribute.set_value(name))
+    if (!nameAttribute || !nameAttribute.set_value(name.c_str()))
         return false;
     pugi::xml_attribute valueAttribute = info.append_attribute("value");
     return valueAttribute && valueAttribute.set_value(value.c_str());
@@ -48,14 +47,16 @@ bool gf_writeMetaBlock(pugi::xml_node& node)
     pugi::xml_node meta = node.append_child("meta");
     if (!meta)
         return false;
-    return lf_appendMetaInfo(meta, "author", "TVNK_P3D") && lf_appendMetaInfo(meta, "version", g_programVersionHook()) &&
-           lf_appendMetaInfo(meta, "date", gf_dateText()) && lf_appendMetaInfo(meta, "copyright", g_copyrightText);
+    return lf_appendMetaInfo(meta, g_metaAuthor.name, "TVNK_P3D") &&
+           lf_appendMetaInfo(meta, g_metaVersion.name, g_programVersionHook()) &&
+           lf_appendMetaInfo(meta, g_metaDate.name, gf_dateText()) &&
+           lf_appendMetaInfo(meta, g_metaCopyright.name, g_metaCopyright.value());
 }
 
 bool gf_checkMetaBlock(const pugi::xml_document& document)
 {
-    for (const char* name : {"author", "date", "version"}) {
-        if (!lf_readMetaInfo(document, name)) {
+    for (const std::string* name : {&g_metaAuthor.name, &g_metaDate.name, &g_metaVersion.name}) {
+        if (!lf_readMetaInfo(document, *name)) {
             gf_logWarning("meta data incorrect?");
             return false;
         }

@@ -1,10 +1,9 @@
 #pragma once
 // The meta element of the program's own xml files: author, version, date and copyright items.
+// The item names and the copyright text are those of the meta setting objects (g_metaAuthor...).
 #include <string>
 
 #include <pugixml.hpp>
-
-extern const std::string g_copyrightText;
 
 // Appends <meta> with its four <info name=".." value=".."/> items as the node's last child.
 // Call it first on an empty document so that meta precedes the file's sections.

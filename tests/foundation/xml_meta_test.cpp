@@ -1,5 +1,6 @@
 #include "foundation/clock.h"
 #include "foundation/log.h"
+#include "foundation/settings_catalogue.h"
 #include "foundation/xml_meta.h"
 #include "tests/support/foundation_tempdir.h"
 
@@ -32,7 +33,7 @@ TEST(XmlMeta, WrittenBlockPassesTheCheck)
     doc.save(out, "", pugi::format_raw);
     EXPECT_EQ(out.str(), "<?xml version=\"1.0\"?><meta><info name=\"author\" value=\"TVNK_P3D\"/>"
                          "<info name=\"version\" value=\"10.9.3\"/><info name=\"date\" value=\"Dec  4, 2025\"/>"
-                         "<info name=\"copyright\" value=\"" + g_copyrightText + "\"/></meta><liveries/>");
+                         "<info name=\"copyright\" value=\"" + g_metaCopyright.value() + "\"/></meta><liveries/>");
 
     pugi::xml_node text = doc.append_child(pugi::node_pcdata);
     EXPECT_FALSE(gf_writeMetaBlock(text));
