@@ -1,0 +1,219 @@
+// The real window under an X server of its own (Xvfb on a display it picks itself): controls, a
+// posted message, clicks, typed text with Enter, Escape, the close box and a screenshot.
+#include <gtest/gtest.h>  // before the X headers, whose macros clash with it
+
+#include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/window.h"
+
+using namespace platform;
+
+namespace {
+
+// Starts Xvfb, which picks a free display and reports it through a pipe; stops it at the end.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char ch;
+    while (pid_ > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+constexpr ControlId kCheck = 32797, kEdit = 32818, kButton = 32829;
+constexpr Rect kCheckRect{5, 149, 17, 161}, kEditRect{217, 231, 251, 247}, kButtonRect{323, 257, 393, 277};
+constexpr AppMessage kStart = 0x8001, kTyping = 0x8003, kFinish = 0x8002;
+
+Window windowId() { return fl_xid(Fl::first_window()); }
+
+// Synthetic clicks carry their own times and screen positions, spaced so that no two of them
+// count as a double click.
+void sendButton(int x, int y) {
+  static Time time = 0;
+  time += 5000;
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.window = windowId();
+    e.xbutton.root = RootWindow(fl_display, fl_screen);
+    e.xbutton.x = x, e.xbutton.y = y;
+    e.xbutton.x_root = Fl::first_window()->x() + x, e.xbutton.y_root = Fl::first_window()->y() + y;
+    e.xbutton.time = time;
+    e.xbutton.button = Button1;
+    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    e.xbutton.same_screen = True;
+    XSendEvent(fl_display, windowId(), True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+}
+
+void sendKey(KeySym key) {
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent e{};
+    e.xkey.type = type;
+    e.xkey.window = windowId();
+    e.xkey.root = RootWindow(fl_display, fl_screen);
+    e.xkey.keycode = XKeysymToKeycode(fl_display, key);
+    e.xkey.same_screen = True;
+    XSendEvent(fl_display, windowId(), True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+  }
+}
+
+void sendCloseBox() {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = windowId();
+  e.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
+  XSendEvent(fl_display, windowId(), False, NoEventMask, &e);
+}
+
+unsigned long pixelAt(int x, int y) {
+  XImage* image = XGetImage(fl_display, windowId(), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0ul;
+  unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
+
+}  // namespace
+
+TEST(PlatformFltk, WindowRunsWithControlsMessagesClicksAndEnter) {
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  selectBackend(Backend::Fltk);
+  std::vector<std::string> events;
+  std::atomic<int> paints{0};
+  std::string enteredText;
+  unsigned long statusPixel = 0, titlePixel = 0;
+  bool checkWidgetTicked = true;
+  std::string editWidgetText;
+
+  WindowHandlers h;
+  h.onCreate = [] {
+    createCheckBox(kCheck, kCheckRect, false);
+    createEditBox(kEdit, kEditRect);
+    createPushButton(kButton, kButtonRect, "Unblock");
+  };
+  h.onPaint = [&](Canvas& c) {
+    ++paints;
+    c.fillRect({0, 0, 880, 28}, {0, 0, 0});
+    c.fillRect({0, 112, 880, 392}, {153, 204, 255});
+    c.fillRect({0, 448, 880, 476}, {50, 205, 50});
+    c.line(0, 28, 880, 28, {255, 255, 255});
+    c.text(390, 7, "TVNK_P3D", {50, 205, 50});
+    c.text(3, 455, "status \xE2\x80\x94 ready", {255, 255, 0});
+  };
+  h.onCommand = [&](ControlId id) {
+    events.push_back("command " + std::to_string(id));
+    if (id == kButton) postAppMessage(kTyping);
+  };
+  h.onEnter = [&](ControlId id) {
+    events.push_back("enter " + std::to_string(id));
+    enteredText = getText(id, 510);
+  };
+  h.onClose = [&] {
+    events.push_back("close");
+    postAppMessage(kFinish);
+  };
+  h.onAppMessage = [&](AppMessage m) {
+    events.push_back("message " + std::to_string(m));
+    if (m == kStart) {
+      // Clicks on the check box and the enabled button.
+      sendButton(kCheckRect.left + 6, kCheckRect.top + 6);
+      sendButton(kButtonRect.left + 10, kButtonRect.top + 10);
+    } else if (m == kTyping) {
+      // Focus the box at the end of its text, type, press Escape (ignored) and Enter, then close.
+      sendButton(kEditRect.right - 3, kEditRect.top + 8);
+      sendKey(XK_5);
+      sendKey(XK_Escape);
+      sendKey(XK_Return);
+      sendCloseBox();
+    } else if (m == kFinish) {
+      Fl::flush();  // draw what the last events changed before looking
+      XSync(fl_display, False);
+      statusPixel = pixelAt(400, 470);
+      titlePixel = pixelAt(10, 10);
+      Fl_Window* w = Fl::first_window();
+      for (int i = 0; i < w->children(); ++i)
+        if (auto* check = dynamic_cast<Fl_Check_Button*>(w->child(i))) checkWidgetTicked = check->value() != 0;
+        else if (auto* input = dynamic_cast<Fl_Input*>(w->child(i))) editWidgetText = input->value();
+      std::string dir = TVNK_SCREENSHOT_DIR;
+      std::string cmd = "xwd -root -silent -out '" + dir + "/platform_window.xwd' && convert 'xwd:" + dir +
+                        "/platform_window.xwd' '" + dir + "/platform_window.png'";
+      EXPECT_EQ(std::system(cmd.c_str()), 0);
+      quit(3);
+    }
+  };
+
+  ASSERT_TRUE(createMainWindow("TVNK_P3D", 20, 30, h));
+  showWindow();
+  setTopMost(true);  // no window manager: harmless
+  // A guard against a hang; it fires only when an expected event never arrives.
+  Fl::add_timeout(20.0, [](void*) { quit(99); });
+
+  std::thread other([] {
+    setEnabled(kEdit, true);
+    setText(kEdit, "7");
+    setEnabled(kButton, true);
+    invalidate({0, 448, 880, 476});
+    postAppMessage(kStart);
+  });
+  int code = runMessageLoop();
+  other.join();
+
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(events, (std::vector<std::string>{"message 32769", "command 32797", "command 32829", "message 32771",
+                                              "enter 32818", "close", "message 32770"}));
+  EXPECT_EQ(enteredText, "75");     // typed text reached the model
+  EXPECT_EQ(editWidgetText, "75");  // Enter did not reach the box
+  EXPECT_FALSE(isChecked(kCheck));
+  EXPECT_FALSE(checkWidgetTicked);  // the click did not toggle the box
+  EXPECT_TRUE(windowExists());      // the close box did not close the window
+  EXPECT_GE(paints.load(), 1);
+  EXPECT_EQ(statusPixel, 0x32CD32u);  // lime status line
+  EXPECT_EQ(titlePixel, 0x000000u);
+  EXPECT_GT(std::filesystem::file_size(std::string(TVNK_SCREENSHOT_DIR) + "/platform_window.png"), 0u);
+}
