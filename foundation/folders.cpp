@@ -1,6 +1,6 @@
 #include "foundation/folders.h"
 
-#include <cstdlib>
+#include "platform/system/system.h"
 
 const FsPath g_docsFolder = "docs";
 const FsPath g_inputFolder = "input";
@@ -35,22 +35,11 @@ const FsPath g_incompleteFltsimSectionsFile = FsPath("output") / "errors" / "Inc
 
 namespace {
 
-FsPath lf_defaultAppDataFolder()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config)
-        return FsPath(config);
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return FsPath(home) / ".config";
-    return {};
-}
-
 FsPath lf_programDataFolderIn(const FsPath& appData) { return appData.empty() ? FsPath("TVNK_P3D") : appData / "TVNK_P3D"; }
 
 } // namespace
 
-FsPath g_programDataFolder = lf_programDataFolderIn(lf_defaultAppDataFolder());
+FsPath g_programDataFolder = lf_programDataFolderIn(platform::appDataFolder());
 std::string g_parametersPath = (g_programDataFolder / "parameters.xml").string();
 
 void gf_setProgramDataFolder(const FsPath& appDataFolder)

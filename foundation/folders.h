@@ -40,8 +40,8 @@ extern const FsPath g_invalidAircraftCfgFilesFile;        // output/errors/Inval
 extern const FsPath g_incompleteFltsimSectionsFile;       // output/errors/IncompleFltsimSections.txt
 
 // The program's data folder, <application data>/TVNK_P3D, and parameters.xml in it. Made at
-// static initialisation from $XDG_CONFIG_HOME (else ~/.config); relative TVNK_P3D when neither
-// is known. Set only before other threads run.
+// static initialisation from the platform's application-data folder; the relative TVNK_P3D when
+// there is none. Set only before other threads run.
 extern FsPath g_programDataFolder;
 extern std::string g_parametersPath;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/hooks.h"
 #include "foundation/log.h"
+#include "platform/system/system.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,55 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A line that cannot be turned into UTF-8 (an unpaired surrogate).
-struct Utf16Error : std::runtime_error {
-    Utf16Error() : std::runtime_error("invalid UTF-16") {}
-};
-
 void lf_stripCarriageReturns(std::string& line)
 {
     while (!line.empty() && line.back() == '\r')
         line.pop_back();
-}
-
-void lf_appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string lf_utf16ToUtf8(const std::u16string& units)
-{
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
-                throw Utf16Error();
-            const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            lf_appendUtf8(out, cp);
-            ++i;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            throw Utf16Error();
-        } else {
-            lf_appendUtf8(out, u);
-        }
-    }
-    return out;
 }
 
 // The file's UTF-16 code units in the byte order of its mark (big-endian without one); the mark
@@ -101,7 +57,7 @@ void lf_readUtf16Lines(const std::u16string& units, std::vector<std::string>& li
         std::size_t end = units.find(u'\n', start);
         if (end == std::u16string::npos)
             end = units.size();
-        std::string line = lf_utf16ToUtf8(units.substr(start, end - start));
+        std::string line = platform::utf16ToUtf8(std::u16string_view(units).substr(start, end - start));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(std::move(line));
@@ -161,8 +117,8 @@ bool gf_readLinesByEncoding(FileEncoding encoding, const fs::path& path, std::ve
                 return false;
             lf_readUtf16Lines(units, lines);
             return true;
-        } catch (const Utf16Error&) {
-            g_statusLineHook(fmt::format("conversion from error from utf16 to utf8, code: {}", EILSEQ), true);
+        } catch (const platform::ConversionError& e) {
+            g_statusLineHook(fmt::format("conversion from error from utf16 to utf8, code: {}", e.code()), true);
             return false;
         } catch (const std::runtime_error& e) {
             g_statusLineHook(std::string("conversion from error from utf16 to utf8: ") + e.what(), true);

@@ -112,7 +112,7 @@ TEST(TextFile, InvalidUtf16StopsWithFailureAndStatusLine)
     EXPECT_FALSE(gf_readExtTextFileToStringVector(dir / "bad.cfg", lines));
     EXPECT_EQ(lines, Lines{"good"});
     ASSERT_EQ(statuses.size(), 1u);
-    EXPECT_EQ(statuses[0].rfind("conversion from error from utf16 to utf8, code: ", 0), 0u);
+    EXPECT_EQ(statuses[0], "conversion from error from utf16 to utf8, code: 1113");
 }
 
 TEST(TextFile, NonAsciiPathIsOpened)
