@@ -232,9 +232,12 @@ void gf_loadParameters(const std::vector<BoolParam*>& checkBoxes, const std::vec
                 p->appendToXml(root);
                 refresh.editInts.push_back(p);
             }
-            for (StringParam* p : texts)
-                if (!lf_isFolderParamName(p->name))
+            for (StringParam* p : texts) {
+                if (lf_isFolderParamName(p->name))
+                    p->resetToDefault();  // never written with its empty default
+                else
                     p->appendToXml(root);
+            }
             for (EditStringParam* p : editTexts) {
                 p->appendToXml(root);
                 refresh.editTexts.push_back(p);
