@@ -121,11 +121,24 @@ bool lf_removeParamElement(pugi::xml_document& doc, std::string_view key)
     return true;
 }
 
-// One load-modify-save of a single setting. `setValue` writes the value text into an
-// attribute, `append` adds the setting to a `parameters` element, `log` writes "{}={}".
-template <class SetValue, class Append, class Log>
-void lf_saveParam(std::string_view key, SetValue setValue, Append append, Log log)
+bool lf_setValueText(pugi::xml_attribute& attribute, bool value)
 {
+    return attribute.set_value(value);
+}
+bool lf_setValueText(pugi::xml_attribute& attribute, int value)
+{
+    return attribute.set_value(value);
+}
+bool lf_setValueText(pugi::xml_attribute& attribute, const std::string& value)
+{
+    return attribute.set_value(value.c_str());
+}
+
+// One load-modify-save of a single setting; `appendNode` is the append helper of its kind.
+template <class P, class AppendNode>
+void lf_saveParam(const P& setting, AppendNode appendNode)
+{
+    const auto value = setting.value();
     std::lock_guard lock(g_parametersFileMutex);
     const fs::path path = gf_parametersFile();
     pugi::xml_document doc;
@@ -133,13 +146,13 @@ void lf_saveParam(std::string_view key, SetValue setValue, Append append, Log lo
     pugi::xml_node parameters = result ? doc.child(kParametersName) : pugi::xml_node();
     bool mayWrite = true;
     if (parameters) {
-        pugi::xml_node node = doc.select_node(gf_paramXPath(key).c_str()).node();
+        pugi::xml_node node = doc.select_node(gf_paramXPath(setting.name).c_str()).node();
         if (node) {
             // An element without a value attribute stays without one.
-            if (pugi::xml_attribute value = node.attribute(kValueAttribute))
-                setValue(value);
+            if (pugi::xml_attribute attribute = node.attribute(kValueAttribute))
+                lf_setValueText(attribute, value);
         } else {
-            append(parameters);
+            appendNode(parameters, setting.name, value);
         }
     } else {
         // No file, an unreadable one, or no `parameters` element: write the whole
@@ -150,10 +163,10 @@ void lf_saveParam(std::string_view key, SetValue setValue, Append append, Log lo
         }
         pugi::xml_node fresh = doc.append_child(kParametersName);
         lf_appendCurrentSet(fresh);
-        if (!doc.select_node(gf_paramXPath(key).c_str()))
-            append(fresh);
+        if (!doc.select_node(gf_paramXPath(setting.name).c_str()))
+            appendNode(fresh, setting.name, value);
     }
-    log();
+    setting.logValue();
     if (!mayWrite || !lf_saveReplacing(doc, path))
         gf_logLine("saving xml did not work?");
 }
@@ -285,29 +298,17 @@ void gf_loadParameters(const std::vector<BoolParam*>& checkBoxes, const std::vec
 
 void gf_saveBoolParam(const BoolParam& setting)
 {
-    const bool value = setting.value();
-    lf_saveParam(
-        setting.name, [&](pugi::xml_attribute& a) { return a.set_value(value); },
-        [&](pugi::xml_node& parameters) { gf_appendBoolParamNode(parameters, setting.name, value); },
-        [&] { setting.logValue(); });
+    lf_saveParam(setting, gf_appendBoolParamNode);
 }
 
 void gf_saveIntParam(const IntParam& setting)
 {
-    const int value = setting.value();
-    lf_saveParam(
-        setting.name, [&](pugi::xml_attribute& a) { return a.set_value(value); },
-        [&](pugi::xml_node& parameters) { gf_appendIntParamNode(parameters, setting.name, value); },
-        [&] { setting.logValue(); });
+    lf_saveParam(setting, gf_appendIntParamNode);
 }
 
 void gf_saveStringParam(const StringParam& setting)
 {
-    const std::string value = setting.value();
-    lf_saveParam(
-        setting.name, [&](pugi::xml_attribute& a) { return a.set_value(value.c_str()); },
-        [&](pugi::xml_node& parameters) { gf_appendStringParamNode(parameters, setting.name, value); },
-        [&] { setting.logValue(); });
+    lf_saveParam(setting, gf_appendStringParamNode);
 }
 
 void gf_setStringParam(StringParam& setting, std::string text)

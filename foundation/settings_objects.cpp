@@ -10,10 +10,35 @@
 namespace zor {
 namespace {
 
-// The first element in document order that the setting's path selects.
-pugi::xml_node lf_findParam(const pugi::xml_document& doc, std::string_view name)
+// Reads the setting's first element in document order: found, the converted `value`
+// attribute becomes the value; absent, the default does. True when found.
+template <class P, class Convert>
+bool lf_readValue(P& param, const pugi::xml_document& doc, Convert convert)
 {
-    return doc.select_node(gf_paramXPath(name).c_str()).node();
+    pugi::xml_node node = doc.select_node(gf_paramXPath(param.name).c_str()).node();
+    if (!node) {
+        param.resetToDefault();
+        return false;
+    }
+    param.setValue(convert(node.attribute("value")));
+    return true;
+}
+
+// Appends the setting with its default; the value becomes the default either way.
+template <class P, class Append>
+void lf_appendDefault(P& param, pugi::xml_node& parameters, Append append)
+{
+    if (!append(parameters, param.name, param.defaultValue))
+        gf_logLine(
+            fmt::format("{}adding init xml parameter {} with {} failed!", "===> ", param.name, param.value()));
+    param.resetToDefault();
+    param.logValue();
+}
+
+template <class P>
+void lf_logValue(const P& param)
+{
+    gf_logLine(fmt::format("{}={}", param.name, param.value()));
 }
 
 }  // namespace
@@ -31,12 +56,8 @@ void ParamControl::createEditBox(int x, int width)
 
 bool IntParam::readFromXml(const pugi::xml_document& doc, bool log)
 {
-    pugi::xml_node node = lf_findParam(doc, name);
-    bool found = !node.empty();
-    if (found)
-        setClamped(node.attribute("value").as_int());
-    else
-        resetToDefault();
+    // as_int: no attribute or no number gives 0; held within the bounds silently.
+    bool found = lf_readValue(*this, doc, [this](pugi::xml_attribute a) { return clamped(a.as_int()); });
     if (log)
         logValue();
     return found;
@@ -44,37 +65,24 @@ bool IntParam::readFromXml(const pugi::xml_document& doc, bool log)
 
 void IntParam::appendToXml(pugi::xml_node& parameters)
 {
-    if (!gf_appendIntParamNode(parameters, name, defaultValue))
-        gf_logLine(fmt::format("{}adding init xml parameter {} with {} failed!", "===> ", name, value()));
-    resetToDefault();
-    logValue();
+    lf_appendDefault(*this, parameters, gf_appendIntParamNode);
 }
 
 void IntParam::logValue() const
 {
-    gf_logLine(fmt::format("{}={}", name, value()));
+    lf_logValue(*this);
 }
 
 bool StringParam::readFromXml(const pugi::xml_document& doc)
 {
-    pugi::xml_node node = lf_findParam(doc, name);
-    bool found = !node.empty();
-    if (found)
-        setValue(node.attribute("value").value());
-    else
-        resetToDefault();
+    bool found = lf_readValue(*this, doc, [](pugi::xml_attribute a) { return std::string(a.value()); });
     logValue();
     return found;
 }
 
 bool StringParam::readFolderFromXml(const pugi::xml_document& doc)
 {
-    pugi::xml_node node = lf_findParam(doc, name);
-    bool found = !node.empty();
-    if (found)
-        setValue(node.attribute("value").value());
-    else
-        resetToDefault();
+    bool found = lf_readValue(*this, doc, [](pugi::xml_attribute a) { return std::string(a.value()); });
     if (!empty())
         logValue();
     return found;
@@ -82,15 +90,12 @@ bool StringParam::readFolderFromXml(const pugi::xml_document& doc)
 
 void StringParam::appendToXml(pugi::xml_node& parameters)
 {
-    if (!gf_appendStringParamNode(parameters, name, defaultValue))
-        gf_logLine(fmt::format("{}adding init xml parameter {} with {} failed!", "===> ", name, value()));
-    resetToDefault();
-    logValue();
+    lf_appendDefault(*this, parameters, gf_appendStringParamNode);
 }
 
 void StringParam::logValue() const
 {
-    gf_logLine(fmt::format("{}={}", name, value()));
+    lf_logValue(*this);
 }
 
 bool StringParam::removeFromFile()
@@ -100,28 +105,20 @@ bool StringParam::removeFromFile()
 
 bool BoolParam::readFromXml(const pugi::xml_document& doc)
 {
-    pugi::xml_node node = lf_findParam(doc, name);
-    bool found = !node.empty();
-    // pugixml's as_bool: true when the text begins with 1, t, T, y or Y; no attribute gives false.
-    if (found)
-        setValue(node.attribute("value").as_bool());
-    else
-        resetToDefault();
+    // as_bool: true when the text begins with 1, t, T, y or Y; no attribute gives false.
+    bool found = lf_readValue(*this, doc, [](pugi::xml_attribute a) { return a.as_bool(); });
     logValue();
     return found;
 }
 
 void BoolParam::appendToXml(pugi::xml_node& parameters)
 {
-    if (!gf_appendBoolParamNode(parameters, name, defaultValue))
-        gf_logLine(fmt::format("{}adding init xml parameter {} with {} failed!", "===> ", name, value()));
-    resetToDefault();
-    logValue();
+    lf_appendDefault(*this, parameters, gf_appendBoolParamNode);
 }
 
 void BoolParam::logValue() const
 {
-    gf_logLine(fmt::format("{}={}", name, value()));
+    lf_logValue(*this);
 }
 
 void BoolParam::createCheckBox(int x)
