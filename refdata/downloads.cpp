@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,7 +28,10 @@ struct FileCloser {
 
 bool isLoopbackHost(const std::string& host)
 {
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    in_addr a{};
+    return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
 } // namespace
