@@ -11,8 +11,4 @@ zor::Hook<std::string()> g_programVersionHook{[] { return std::string("10.9.3");
 
 zor::Hook<std::int64_t()> g_weekClockDataTimeHook{[] { return std::int64_t{0}; }};
 
-zor::Hook<void(int, bool)> g_controlCheckHook{[](int, bool) {}};
-zor::Hook<void(int, bool)> g_controlEnableHook{[](int, bool) {}};
-zor::Hook<void(int, const std::string&)> g_controlTextHook{[](int, const std::string&) {}};
-
 zor::Hook<void(int)> g_trafficRangeHook{[](int) {}};

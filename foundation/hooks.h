@@ -1,6 +1,6 @@
 #pragma once
 // Seams for the calls foundation makes into later parts of the program (the status line,
-// the program version, the RealTraffic data time, window controls, the traffic range).
+// the program version, the RealTraffic data time, the traffic range).
 // Each hook has a default that keeps foundation working alone; the owning part sets it
 // at start-up, tests set it with ScopedHook. Calls copy the target out under a lock and
 // run it outside the lock, so a hook may be replaced while another thread calls it.
@@ -77,12 +77,6 @@ extern zor::Hook<std::string()> g_programVersionHook;
 // (professional licence, a time shift applied, a data time received), else 0.
 // Filled by the RealTraffic client. Default: 0 (the week clock is the system clock).
 extern zor::Hook<std::int64_t()> g_weekClockDataTimeHook;
-
-// Window controls by control id: check state, enabled state, text.
-// Filled by the window part. Default: nothing happens (no window).
-extern zor::Hook<void(int, bool)> g_controlCheckHook;
-extern zor::Hook<void(int, bool)> g_controlEnableHook;
-extern zor::Hook<void(int, const std::string&)> g_controlTextHook;
 
 // The traffic radius in nautical miles changed (settings loaded, range set); the RealTraffic
 // part keeps its range copies from it. Default: nothing happens.
