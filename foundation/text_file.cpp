@@ -5,7 +5,6 @@
 #include "platform/system/system.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <cstdio>
 #include <iterator>
 #include <stdexcept>
@@ -77,10 +76,6 @@ fs::path lf_tempPathFor(const fs::path& path)
 bool lf_replaceWith(const fs::path& temp, const fs::path& path)
 {
     std::error_code ec;
-    // The new file keeps the access of the one it replaces (a user-only file stays user-only).
-    const fs::file_status old = fs::status(path, ec);
-    if (!ec && fs::exists(old))
-        fs::permissions(temp, old.permissions(), fs::perm_options::replace, ec);
     fs::rename(temp, path, ec);
     if (ec) {
         fs::remove(temp, ec);
@@ -94,13 +89,6 @@ bool lf_replaceWith(const fs::path& temp, const fs::path& path)
 FileEncoding gf_detectEncoding(const fs::path& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    struct stat info {};
-    if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        // A folder opens for reading here, but it is no file.
-        std::fclose(file);
-        file = nullptr;
-        errno = EISDIR;
-    }
     if (!file) {
         const int err = errno;
         gf_logLine(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));

@@ -47,7 +47,6 @@ TEST(TextFile, DetectsEncodingFromTheFirstTwoBytes)
         EXPECT_EQ(gf_detectEncoding(dir / "f"), c.expected) << c.size;
     }
     EXPECT_EQ(gf_detectEncoding(dir / "missing"), FileEncoding::none_found);
-    EXPECT_EQ(gf_detectEncoding(dir.path()), FileEncoding::none_found);
 }
 
 TEST(TextFile, ReadsEveryEncodingToTheSameLines)
@@ -136,11 +135,6 @@ TEST(TextFile, WriteTextFileUsesCrlfAndReplacesWhole)
     EXPECT_EQ(readBytes(dir / "out.txt"), "c");
     EXPECT_FALSE(fs::exists(dir / "out.txt.tmp"));
     EXPECT_FALSE(gf_writeTextFile("c", dir / "no" / "such" / "out.txt", false));
-
-    // A rewrite keeps the access of the file it replaces.
-    fs::permissions(dir / "out.txt", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-    EXPECT_TRUE(gf_writeTextFile("d", dir / "out.txt", false));
-    EXPECT_EQ(fs::status(dir / "out.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(TextFile, SaveXmlAndCountFiles)

@@ -1,0 +1,21 @@
+// Process-wide state of the livery catalogue that the rest of the program reads.
+
+#include "liveries/liveries.h"
+
+bool g_liveriesProcessed = false;
+std::vector<std::string> g_lightTypes;
+std::vector<std::string> g_bizjetTypes;
+std::vector<std::string> g_rotorcraftTypes;
+std::vector<std::string_view> g_specialLiveries;
+
+void gf_reserveLiveryLists()
+{
+    static bool reserved = false;
+    if (reserved)
+        return;
+    reserved = true;
+    g_specialLiveries.reserve(4096);
+    g_lightTypes.reserve(64);
+    g_bizjetTypes.reserve(128);
+    g_rotorcraftTypes.reserve(32);
+}

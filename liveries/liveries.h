@@ -1,0 +1,38 @@
+#pragma once
+// Livery catalogue and matching: what the start-up, the main loop, the exit
+// sequence and the reference queries use of it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The scanned liveries have been processed into the index in this process.
+extern bool g_liveriesProcessed;
+
+// Installed type codes of the categories Light, Buzjets and Rotorcraft,
+// sorted without duplicates; filled before the traffic starts.
+extern std::vector<std::string> g_lightTypes;
+extern std::vector<std::string> g_bizjetTypes;
+extern std::vector<std::string> g_rotorcraftTypes;
+
+// Views of special liveries (titles owned by the catalogue).
+extern std::vector<std::string_view> g_specialLiveries;
+
+// Airline code of generic liveries without a real operator.
+inline constexpr std::string_view g_genericAirline = "ZZZ";
+
+// Start-up entry: a new scan of the livery folders (newScan) or a reload of
+// the stored scan result. Exceptions reach the caller.
+void gf_scanLiveries(bool newScan);
+
+// Once per process: reserves the special-livery and category type lists.
+void gf_reserveLiveryLists();
+
+// Log.txt writers of the main loop's 30-second step and of the exit sequence.
+void gf_logUnmatchedCodes();
+void gf_logLiveryMatchSummary();
+
+// Queries of the catalogue; no side effect, no failure.
+bool gf_typeHasLivery(const std::string& type);
+bool gf_airlineHasLiveryType(const std::string& airline, const std::string& type);
+std::vector<std::string> gf_liveryAirlines();

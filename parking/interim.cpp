@@ -1,0 +1,99 @@
+// Least bodies of the static-parking services until static parking exists:
+// no park airport is ever chosen, so no stand, no static aircraft.
+
+#include <algorithm>
+
+#include "parking/parking.h"
+#include "traffic/traffic.h"
+
+void gf_checkParkAirport(bool) {}
+
+void gf_lockParkingControls()
+{
+    g_staticParkingActive = true;
+}
+
+void gf_parkingAdjustments(bool)
+{
+    g_staticParkingActive = false;
+}
+
+void gf_clearReservedStand() {}
+
+bool gf_reReadParkAirports(bool, std::string& message)
+{
+    const bool ok = lf_readMyParkAirports();
+    if (ok)
+        message = "my_park_airports.txt read";
+    return ok;
+}
+
+bool lf_readMyParkAirports()
+{
+    std::lock_guard lock(g_parkAirportMutex);
+    g_parkAirports.clear();
+    return true;
+}
+
+void gf_writeMyParkAirports() {}
+
+void lf_searchForCoupledCsAroundThisTime(WeekTime, AcRecord&) {}
+
+void gf_removeAllStatics()
+{
+    for (StaticAct& act : g_staticActs) {
+        if (act.status == InSim)
+            gf_removeAct(act);
+        else if (act.status == WaitingForCreation || act.status == CreationRequested)
+            act.deleteFlag = 1;
+    }
+}
+
+void gf_stopAllParking()
+{
+    gf_removeAllStatics();
+    std::lock_guard lock(g_parkAirportMutex);
+    g_parkAirport = Airport{};
+    g_reservedStand.clear();
+}
+
+int32_t gf_averageFitStatic(bool)
+{
+    int32_t n = 0;
+    for (const StaticAct& act : g_staticActs)
+        if (act.status == InSim || act.status == Removing)
+            ++n;
+    return n;
+}
+
+int32_t gf_averageFitLive(bool)
+{
+    int32_t n = 0;
+    for (const LiveAct& act : g_liveActs)
+        if (act.phase == Parked && act.status == InSim)
+            ++n;
+    return n;
+}
+
+void gf_newDestination(const std::string& icao, double latitude, double longitude)
+{
+    std::lock_guard lock(g_parkAirportMutex);
+    auto it = std::find_if(g_parkAirports.begin(), g_parkAirports.end(),
+                           [&](const ParkAirport& p) { return p.icao == icao; });
+    ParkAirport entry{icao, "", latitude, longitude, 0};
+    if (it != g_parkAirports.end()) {
+        entry = *it;
+        g_parkAirports.erase(it);
+    }
+    g_parkAirports.push_front(entry);
+}
+
+std::string gf_nearestStandName(const LatLon&)
+{
+    return "";
+}
+
+double gf_readDestApfForClosestStand(const std::string&, const LatLon&, std::string&)
+{
+    return 100;
+}

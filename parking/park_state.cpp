@@ -1,0 +1,44 @@
+// The park airport, its stands and the shared parking flags.
+
+#include "parking/parking.h"
+
+std::recursive_mutex g_parkAirportMutex;
+Airport g_parkAirport;
+std::string g_reservedStand;
+std::list<ParkAirport> g_parkAirports;
+
+std::vector<Parkpos> g_parkposList;
+std::atomic<uint8_t> g_apfLoaded{0};
+std::atomic<bool> g_staticParkingActive{false};
+bool g_apfSettingsChanged = false;
+int g_apfUpdates = 0;
+int g_rtTrafficWeek = 0;
+std::set<std::string> g_candidateCallsigns;
+std::set<uint32_t> g_candidateHexIds;
+
+Airport gf_parkAirportCopy()
+{
+    std::lock_guard lock(g_parkAirportMutex);
+    return g_parkAirport;
+}
+
+std::string gf_parkAirportIcao()
+{
+    std::lock_guard lock(g_parkAirportMutex);
+    return g_parkAirport.code;
+}
+
+std::string gf_reservedStandCopy()
+{
+    std::lock_guard lock(g_parkAirportMutex);
+    return g_reservedStand;
+}
+
+bool gf_frontParkAirport(ParkAirport& entry)
+{
+    std::lock_guard lock(g_parkAirportMutex);
+    if (g_parkAirports.empty())
+        return false;
+    entry = g_parkAirports.front();
+    return true;
+}

@@ -1,0 +1,5 @@
+// Process-wide state of the airports scan that the state panels read.
+
+#include "scenery/scenery.h"
+
+int g_offlineLearningCount = 0;
