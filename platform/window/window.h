@@ -96,7 +96,8 @@ void showWindow();
 // Keeps the window above others (EWMH _NET_WM_STATE_ABOVE); harmless without a window manager.
 void setTopMost(bool on);
 // The window's screen position; kIconifiedPosition for both while it is iconified;
-// nothing when no window exists.
+// nothing when no window exists. Read on the UI thread it is current; elsewhere it is the value
+// the UI thread last saw.
 std::optional<Point> windowPosition();
 
 // Controls, addressed by id, children of the main window (false when the window does not exist
@@ -116,7 +117,8 @@ void setEnabled(ControlId id, bool enabled);
 bool isEnabled(ControlId id);
 void setChecked(ControlId id, bool checked);
 bool isChecked(ControlId id);
-// Sets an edit box's text. Text that is not valid UTF-8 leaves the box unchanged: returns false.
+// Sets an edit box's text. Text that is not valid UTF-8 leaves the box unchanged: returns false,
+// as it does when no edit box has the id.
 bool setText(ControlId id, std::string_view utf8);
 // An edit box's text (what the user typed or setText put there), cut to at most maxUtf16Units
 // UTF-16 units (as a buffer of maxUtf16Units + 1 would hold), never inside a character.
