@@ -10,11 +10,14 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,6 +38,7 @@ class XServer {
     if (::pipe(fds) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test, whatever ends it
       ::close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
@@ -44,13 +48,20 @@ class XServer {
     ::close(fds[1]);
     std::string number;
     char ch;
-    while (pid_ > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    pollfd ready{fds[0], POLLIN, 0};
+    // The server reports its display once it accepts connections; give up after 20 s.
+    while (pid_ > 0 && ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
     ::close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
+    std::fprintf(stderr, "Xvfb pid %d display '%s'\n", static_cast<int>(pid_), display_.c_str());
   }
   ~XServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    // It ends within milliseconds; one that does not is killed.
+    for (int i = 0; i < 500 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) ::usleep(10000);
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
   }
@@ -161,6 +172,7 @@ TEST(PlatformFltk, WindowRunsWithControlsMessagesClicksAndEnter) {
   h.onAppMessage = [&](AppMessage m) {
     events.push_back("message " + std::to_string(m));
     if (m == kStart) {
+      Fl::first_window()->wait_for_expose();  // events reach only a mapped window
       // Clicks on the check box and the enabled button.
       sendButton(kCheckRect.left + 6, kCheckRect.top + 6);
       sendButton(kButtonRect.left + 10, kButtonRect.top + 10);
@@ -180,9 +192,10 @@ TEST(PlatformFltk, WindowRunsWithControlsMessagesClicksAndEnter) {
       for (int i = 0; i < w->children(); ++i)
         if (auto* check = dynamic_cast<Fl_Check_Button*>(w->child(i))) checkWidgetTicked = check->value() != 0;
         else if (auto* input = dynamic_cast<Fl_Input*>(w->child(i))) editWidgetText = input->value();
-      std::string dir = TVNK_SCREENSHOT_DIR;
-      std::string cmd = "xwd -root -silent -out '" + dir + "/platform_window.xwd' && convert 'xwd:" + dir +
-                        "/platform_window.xwd' '" + dir + "/platform_window.png'";
+      std::string xwd = std::string(TVNK_SCREENSHOT_DIR) + "/platform_window.xwd";
+      std::string png = std::string(TVNK_SCREENSHOT_DIR) + "/platform_window.png";
+      std::string cmd = "timeout 20 xwd -root -silent -out '" + xwd + "' && timeout 20 convert 'xwd:" + xwd +
+                        "' '" + png + "'";
       EXPECT_EQ(std::system(cmd.c_str()), 0);
       quit(3);
     }
