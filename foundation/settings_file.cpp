@@ -57,6 +57,10 @@ bool lf_saveReplacing(const pugi::xml_document& doc, const fs::path& path)
         return false;
     }
     std::error_code error;
+    // The new file keeps the access of the one it replaces.
+    const fs::file_status old = fs::status(path, error);
+    if (!error && fs::exists(old))
+        fs::permissions(temporary, old.permissions(), fs::perm_options::replace, error);
     fs::rename(temporary, path, error);
     if (error) {
         fs::remove(temporary, error);
