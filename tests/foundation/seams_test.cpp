@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -122,4 +124,26 @@ TEST(Paths, SafePathComponents)
         EXPECT_TRUE(gf_isSafePathComponent(ok)) << ok;
     for (const char* bad : {"", ".", "..", "a/b", "a\\b", "C:", "C:x", "..\\..\\x", "x\n"})
         EXPECT_FALSE(gf_isSafePathComponent(bad)) << bad;
+}
+
+TEST(HooksThreads, ReplacingAHookWhileOtherThreadsCallIt)
+{
+    std::atomic<int> calls{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t)
+        callers.emplace_back([&] {
+            while (!stop.load())
+                if (g_weekClockDataTimeHook() >= 0)
+                    calls.fetch_add(1);
+        });
+    for (int i = 0; i < 200 || calls.load() < 300; ++i) {
+        zor::ScopedHook hook(g_weekClockDataTimeHook, [i] { return std::int64_t{i}; });
+        std::this_thread::yield();
+    }
+    stop = true;
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_GT(calls.load(), 0);
+    EXPECT_EQ(g_weekClockDataTimeHook(), 0);
 }
