@@ -316,6 +316,11 @@ void sendRaw(DWORD connection, DWORD recvId, const std::vector<std::uint8_t>& pa
     forConnections(l.s, connection, [&](Connection& c) { push(c, makeRaw(recvId, payload)); });
 }
 
+void sendObjectEvent(bool added, DWORD objectId, SIMCONNECT_SIMOBJECT_TYPE type) {
+    Locked l;
+    pushAddRemove(l.s, added, objectId, type);
+}
+
 void quit() {
     Locked l;
     for (auto& [number, c] : l.s.connections) {

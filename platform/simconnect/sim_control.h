@@ -220,6 +220,8 @@ unsigned callCount(Call call);  // calls made since reset()
 void sendException(DWORD connection, DWORD exception, DWORD sendId, DWORD index);
 void sendOpen(DWORD connection, const Identity& identity);
 void sendRaw(DWORD connection, DWORD recvId, const std::vector<std::uint8_t>& payload);  // after the header
+// An ObjectAdded / ObjectRemoved message to every subscriber without changing the world (e.g. the user's id).
+void sendObjectEvent(bool added, DWORD objectId, SIMCONNECT_SIMOBJECT_TYPE type);
 void quit();
 
 // ---- Connections and problems.

@@ -149,6 +149,13 @@ TEST_F(Ai, RemovalsAnnounceObjectRemoved) {
     EXPECT_TRUE(sim::object(ids[0])->removed);
     ASSERT_EQ(SimConnect_AIRemoveObject(c.h, ids[0], 105), S_OK);
     EXPECT_EQ(c.dispatch(SIMCONNECT_RECV_ID_EXCEPTION).size(), 1u);  // gone: unrecognised id
+
+    // A bare message, e.g. the user's own aircraft reported removed, leaves the world alone.
+    sim::sendObjectEvent(false, 1, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
+    msgs = c.dispatch(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().dwData, 1u);
+    EXPECT_TRUE(sim::object(1).has_value());
 }
 
 TEST_F(Ai, ClosingAConnectionRemovesItsObjectsAsTheSwitchSays) {

@@ -1,9 +1,11 @@
 // Scenario files of the stand-in simulator.
+#include "platform/simconnect/sim_state.h"
 #include "tests/simconnect/tiny_client.h"
 
 #include <filesystem>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 
 using namespace tinyclient;
 namespace sim = simstandin;
@@ -94,4 +96,29 @@ TEST_F(Scenario, TheExampleFileLoads) {
     EXPECT_EQ(sim::installedTitles().size(), 3u);
     EXPECT_EQ(sim::aiObjectIds().size(), 1u);
     EXPECT_THROW(sim::loadScenario((file.parent_path() / "missing.scenario").string()), std::runtime_error);
+}
+
+TEST(ScenarioEnvironment, TheFirstOpenLoadsTheNamedFileAndStartsFrames) {
+    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                      "platform/simconnect/example.scenario";
+    sim::reset();
+    {
+        auto& s = sim::detail::state();
+        std::lock_guard lock(s.mutex);
+        s.configured = false;  // as in a fresh process of a run
+        s.envChecked = false;
+    }
+    ::setenv(sim::kScenarioEnvVar, file.c_str(), 1);
+    Client c;
+    ASSERT_EQ(c.open(), S_OK);
+    ::unsetenv(sim::kScenarioEnvVar);
+    EXPECT_EQ(sim::userAircraft().title, "Airliner Demo Livery");
+    ASSERT_EQ(SimConnect_SubscribeToSystemEvent(c.h, 204, "Frame"), S_OK);
+    std::size_t frames = 0;
+    for (int i = 0; i < 4000 && frames == 0; ++i) {
+        frames += c.dispatch(SIMCONNECT_RECV_ID_EVENT_FRAME).size();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_GT(frames, 0u);
+    sim::reset();  // stops the timer
 }
