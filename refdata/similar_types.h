@@ -1,5 +1,6 @@
 #pragma once
 // Similar aircraft types of which liveries are installed: the fallback of livery matching.
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,14 @@ std::vector<std::string>& gf_similarModelsOfAirline(const AcIdentity& identity);
 // Empties the tables (tests; the program builds them once per process).
 void gf_resetSimilarModels();
 
-std::vector<std::string> lf_similarModelLines(const std::vector<std::string>& group);
+// What the build asks of the livery catalogue; the program passes the catalogue's own queries.
+struct LiveryQueries {
+    std::function<bool(const std::string&)> typeHasLivery;
+    std::function<bool(const std::string&, const std::string&)> airlineHasLiveryType;
+    std::function<std::vector<std::string>()> liveryAirlines;
+};
+void lf_buildSimilarModels(const LiveryQueries& liveries);
+
+std::vector<std::string> lf_similarModelLines(const std::vector<std::string>& group, const LiveryQueries& liveries);
 void lf_addSimilarInstalled(const std::string& line);
-void lf_addSimilarForAirline(const std::string& airline);
+void lf_addSimilarForAirline(const std::string& airline, const LiveryQueries& liveries);

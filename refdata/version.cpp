@@ -1,5 +1,7 @@
 #include "refdata/version.h"
 
+#include "foundation/hooks.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -37,4 +39,9 @@ Version gf_parseVersion(const std::string& text)
         // Members stored before the failure stay.
     }
     return v;
+}
+
+void gf_registerProgramVersion()
+{
+    g_programVersionHook.set([] { return g_programVersion.toString(); });
 }

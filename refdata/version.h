@@ -30,6 +30,9 @@ extern const std::filesystem::path g_installerExe;
 // integer members major, minor, patch; 0.0.0 when nothing could be read.
 Version gf_parseVersion(const std::string& text);
 
+// Lets foundation's version hook answer with g_programVersion; the program entry calls it once.
+void gf_registerProgramVersion();
+
 // Fetches the version file; on a newer version downloads and unpacks the
 // installer and throws zor::UserErrorException 99.
 void gf_checkForUpdate();
