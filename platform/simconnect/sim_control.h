@@ -11,6 +11,11 @@
 // - AI creation, simulator-side additions and removals: EVENT_OBJECT_ADDREMOVE to every subscriber of
 //   "ObjectAdded" / "ObjectRemoved", whichever connection caused them.
 // - quit(): QUIT to every connection; afterwards their calls fail and the simulator no longer runs.
+// A connection that is never dispatched keeps at most its newest 65536 waiting messages once time moves on.
+//
+// Defaults after reset(): simulator and flight running, identity "Prepar3D v5" 5.4.0.1, the user aircraft
+// (id 1) at 0/0 (which the program reads as "no position yet"), flat terrain at 0 ft, no installed titles,
+// AI ids from 100, simulated UTC 2026-12-21 18:00:00, no frame timer, the switches as below.
 //
 // Units: the stand-in keeps latitude/longitude in degrees, pitch/bank/heading in radians, altitudes in feet,
 // vertical speed in feet per second, speeds in knots, controls in percent, and converts a datum's units

@@ -236,6 +236,10 @@ std::vector<Bytes> takeOutbox(State& s, Connection& c) {
 }
 
 void advanceTime(State& s, double seconds, float frameRate) {
+    // A connection nobody dispatches any more (left open by a restart) keeps only its newest messages.
+    auto cap = [](Connection& c) {
+        while (c.outbox.size() > kMaxWaitingMessages) c.outbox.pop_front();
+    };
     s.simTime += seconds;
     const bool paused = !s.flightRunning;
     for (auto& [number, c] : s.connections) {
@@ -266,6 +270,7 @@ void advanceTime(State& s, double seconds, float frameRate) {
                 c->outbox.push_back(std::move(p));
             }
         }
+        cap(*c);
     }
 }
 

@@ -16,6 +16,7 @@
 namespace simstandin::detail {
 
 inline constexpr DWORD kProtocolVersion = 4;
+inline constexpr std::size_t kMaxWaitingMessages = 65536;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -294,3 +294,14 @@ TEST_F(Connection, FrameTimerSendsFramesFromItsOwnThread) {
     sim::stopFrameTimer();
     EXPECT_GE(frames, 3u);
 }
+
+TEST_F(Connection, AConnectionNobodyDispatchesKeepsOnlyItsNewestMessages) {
+    Client left;
+    ASSERT_EQ(left.open(), S_OK);
+    ASSERT_EQ(SimConnect_SubscribeToSystemEvent(left.h, 204, "Frame"), S_OK);
+    for (int i = 0; i < 70000; ++i) sim::pumpFrame(1000.0f);
+    EXPECT_EQ(sim::connection(left.number())->waitingMessages, 65536u);
+    auto msgs = left.dispatch();
+    ASSERT_EQ(msgs.size(), 65536u);
+    EXPECT_EQ(msgs.front().id, SIMCONNECT_RECV_ID_EVENT_FRAME);  // the OPEN went first
+}
