@@ -98,8 +98,9 @@ TEST_F(SimilarTypesTest, AirlineTablesOnlyForTypesTheAirlineLacks)
     EXPECT_FALSE(klm.contains("B738"));   // KLM has B738 itself
     EXPECT_FALSE(klm.contains("A321"));
     const auto& ezy = g_similarByAirline.at("EZY");
-    EXPECT_EQ(ezy.size(), 0u + ezy.count("A321") + ezy.count("B738"));
-    EXPECT_FALSE(ezy.contains("A321") || ezy.contains("B738"));  // EZY has no similar livery of them
+    EXPECT_EQ(ezy.at("A321"), (Types{"A320"}));
+    EXPECT_EQ(ezy.at("B738"), (Types{"A320"}));
+    EXPECT_FALSE(ezy.contains("A320"));
 }
 
 TEST_F(SimilarTypesTest, QueriesShuffleInPlaceAndReturnTheStoredVector)
@@ -123,8 +124,9 @@ TEST_F(SimilarTypesTest, QueriesShuffleInPlaceAndReturnTheStoredVector)
     AcIdentity id;
     id.airline = "KLM";
     id.type = "E";
-    EXPECT_EQ(&gf_similarModelsOfAirline(id), &g_noSimilarModels);  // KLM has no livery of E... but of F
-    m_byAirline["KLM"].erase("E");
+    std::vector<std::string>& klm = gf_similarModelsOfAirline(id);  // KLM has no E, but F
+    EXPECT_EQ(&klm, &g_similarByAirline.at("KLM").at("E"));
+    EXPECT_EQ(klm, (Types{"F"}));
     EXPECT_TRUE(g_noSimilarModels.empty());
 }
 
