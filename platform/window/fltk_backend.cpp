@@ -141,10 +141,11 @@ class FltkBackend final : public BackendImpl {
 
   bool create(std::string_view title, int x, int y) override {
     if (!fl_display) {
-      // FLTK ends the process when it cannot open the display: find out first.
-      Display* probe = XOpenDisplay(nullptr);
-      if (!probe) return false;
-      XCloseDisplay(probe);
+      // FLTK ends the process when it cannot open the display, so open it here and hand it over
+      // (a probe connection that closes again could make a fresh server reset under our feet).
+      Display* display = XOpenDisplay(nullptr);
+      if (!display) return false;
+      fl_open_display(display);
     }
     Fl::lock();  // once, on the UI thread: turns on FLTK's wake-up channel
     uiThread_ = std::this_thread::get_id();

@@ -30,32 +30,48 @@ using namespace platform;
 
 namespace {
 
-// Starts Xvfb, which picks a free display and reports it through a pipe; stops it at the end.
+// Starts Xvfb on a display of its own and stops it at the end. The display number comes from the
+// process id, so overlapping runs (several worktrees on one machine) do not meet; a display that is
+// taken makes that server end, and the next number is tried.
 class XServer {
  public:
   XServer() {
+    for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt) {
+      int number = 1000 + static_cast<int>((::getpid() + attempt * 7919) % 50000);
+      if (start(number)) display_ = ":" + std::to_string(number);
+    }
+    std::fprintf(stderr, "Xvfb pid %d display '%s'\n", static_cast<int>(pid_), display_.c_str());
+  }
+  ~XServer() { stop(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  // True once the server accepts connections on the display (it reports the number through a
+  // pipe); a server that ends without reporting is reaped.
+  bool start(int number) {
     int fds[2];
-    if (::pipe(fds) != 0) return;
+    if (::pipe(fds) != 0) return false;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test, whatever ends it
       ::close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+      std::string display = ":" + std::to_string(number), fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
-    std::string number;
+    std::string reported;
     char ch;
     pollfd ready{fds[0], POLLIN, 0};
-    // The server reports its display once it accepts connections; give up after 20 s.
-    while (pid_ > 0 && ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    // Give up on a server that neither reports nor ends within 20 s.
+    while (pid_ > 0 && ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') reported += ch;
     ::close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-    std::fprintf(stderr, "Xvfb pid %d display '%s'\n", static_cast<int>(pid_), display_.c_str());
+    if (reported == std::to_string(number)) return true;
+    stop();
+    return false;
   }
-  ~XServer() {
+  void stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     // It ends within milliseconds; one that does not is killed.
@@ -64,10 +80,9 @@ class XServer {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-  const std::string& display() const { return display_; }
 
- private:
   pid_t pid_ = -1;
   std::string display_;
 };
