@@ -10,7 +10,6 @@ std::atomic<std::uint8_t> g_readerError{0};
 std::atomic<int> g_exitReason{0};
 
 std::atomic<std::int32_t> g_secondsCounter{0};
-std::atomic<std::uint8_t> g_secondTick{0};
 std::atomic<std::uint8_t> g_flightPaused{0};
 int g_notRunningCountdown = 100;
 std::atomic<std::uint8_t> g_renewalPhase{0};

@@ -1,0 +1,76 @@
+// Process entry and the life of the UI thread.
+#include "shell/app_entry.h"
+
+#include <exception>
+#include <iostream>
+#include <system_error>
+
+#include "foundation/folders.h"
+#include "foundation/log.h"
+#include "platform/system/system.h"
+#include "platform/window/window.h"
+#include "shell/app_links.h"
+#include "shell/ui_display_model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kInstanceName = "Local\\$Tolvenark_P3D$";
+
+void lf_ensureProgramDataFolder()
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(g_programDataFolder, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw fs::filesystem_error("exists", g_programDataFolder, ec);
+    if (fs::exists(status))
+        return;
+    if (!fs::create_directory(g_programDataFolder, ec) && ec)
+        throw fs::filesystem_error("create_directory", g_programDataFolder, ec);
+}
+
+} // namespace
+
+fs::path gf_appDataFolder()
+{
+    return platform::appDataFolder();
+}
+
+int lf_runApplication()
+{
+    if (!initInstance("TVNK_P3D")) {
+        gf_logLine("initInstance failed");
+        return 0;
+    }
+    try {
+        lf_ensureProgramDataFolder();
+    } catch (const std::exception& e) {
+        // Without its data folder the program can keep no settings: end before the run starts.
+        gf_logLine(std::string("Error ") + e.what());
+        std::cerr << "TVNK_P3D: " << e.what() << '\n';
+        return 1;
+    }
+    if (platform::windowExists())
+        platform::postAppMessage(kMsgStartRun);
+    return platform::runMessageLoop();
+}
+
+int wWinMain(bool headless)
+{
+    if (platform::acquireSingleInstance(kInstanceName) == platform::InstanceLock::HeldByOther)
+        return -1;
+    try {
+        gf_openLog();
+    } catch (const std::exception& e) {
+        // No log and no window yet: standard error is the only place left to say it.
+        std::error_code ec;
+        std::cerr << "TVNK_P3D cannot start: Log.txt cannot be opened in " << fs::current_path(ec).string()
+                  << " (" << e.what() << ")\n";
+        return 1;
+    }
+    gf_setProgramDataFolder(gf_appDataFolder());
+    gf_shellLinks() = gf_programShellLinks();
+    platform::selectBackend(headless ? platform::Backend::Headless : platform::Backend::Fltk);
+    return lf_runApplication();
+}

@@ -1,0 +1,43 @@
+#include "shell/app_reset.h"
+
+#include <algorithm>
+
+#include "foundation/hooks.h"
+#include "foundation/settings_catalogue.h"
+#include "foundation/settings_file.h"
+#include "shell/app_links.h"
+#include "simlink/user_aircraft.h"
+#include "shell/app_main_loop.h"
+#include "shell/app_startup.h"
+#include "shell/app_ui.h"
+#include "traffic/traffic.h"
+
+void lf_resetRunState(ExitReason reason)
+{
+    ShellLinks& links = gf_shellLinks();
+    lf_clearErrorLine();
+    links.resetRtClients();
+    if (reason == ExitReason::RESTART) {
+        SCAN_LIVERIES.setValue(false);
+        gf_saveBoolParam(SCAN_LIVERIES);
+        SCAN_AIRPORTS.setValue(false);
+        gf_saveBoolParam(SCAN_AIRPORTS);
+    }
+    g_secondTick.exchange(0);
+    g_readerError.exchange(0);
+    g_stopRequested.exchange(0);
+    g_exiting.exchange(0);
+    g_flightPaused.store(0);
+
+    g_renewalRequest.exchange(0);
+    g_secondsCounter.store(0);
+    g_renewalPhase.store(0);
+    g_blockCallsignChanged.exchange(0);
+    g_stockAirportsPath.clear();
+    LATERAL_RANGE.setClamped(LATERAL_RANGE.value());
+    g_trafficRangeHook(LATERAL_RANGE.value());
+    links.resetSimLink();
+    links.resetTraffic();
+    lf_resetDisplayModel();
+    g_exitReason.store(0);
+}
