@@ -39,6 +39,11 @@ bool subscribedId(const Connection& c, const std::string& upperName, DWORD& id) 
 void answerObjectData(State& s, const Pending& p, Connection& c, std::vector<Bytes>& out) {
     auto def = c.definitions.find(p.defineId);
     ObjectInfo* object = findObject(s, p.objectId);
+    if (object == nullptr && p.periodic) {
+        // The object went away: its periodic request ends without a word.
+        std::erase_if(c.periodic, [&](const PeriodicRequest& r) { return r.requestId == p.requestId && r.objectId == p.objectId; });
+        return;
+    }
     if (def == c.definitions.end() || object == nullptr) {
         out.push_back(makeException(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, p.sendId, def == c.definitions.end() ? 2 : 3));
         return;

@@ -206,6 +206,8 @@ HRESULT SimConnect_SetNotificationGroupPriority(HANDLE hSimConnect, SIMCONNECT_N
 
 // ONCE: answered at the next dispatch, in request order. SECOND: one reply per simulated second (the first at
 // the next dispatch). VISUAL_FRAME / SIM_FRAME: one reply per frame. Flags, origin, interval, limit: pass 0.
+// A periodic request ends silently when its object leaves; a ONCE reply for an object gone meanwhile is
+// exception 3.
 HRESULT SimConnect_RequestDataOnSimObject(HANDLE hSimConnect, SIMCONNECT_DATA_REQUEST_ID RequestID,
                                           SIMCONNECT_DATA_DEFINITION_ID DefineID, SIMCONNECT_OBJECT_ID ObjectID,
                                           SIMCONNECT_PERIOD Period, DWORD Flags, DWORD origin, DWORD interval,

@@ -232,3 +232,24 @@ TEST_F(Ai, StaticCgComesFromTheTitleAndCanBeSet) {
     sim::setStaticCg(id, 12.0, -0.02);
     EXPECT_EQ(ask(), (std::pair{12.0, -0.02}));
 }
+
+TEST_F(Ai, RequestsOnAnObjectThatLeaves) {
+    create("Liner DLH", "DLH1");
+    c.dispatch();
+    const DWORD id = sim::aiObjectIds().at(0);
+    ASSERT_EQ(SimConnect_RequestDataOnSimObject(c.h, 111, 405, id, SIMCONNECT_PERIOD_SECOND, 0, 0, 0, 0), S_OK);
+    c.dispatch();
+    ASSERT_EQ(SimConnect_RequestDataOnSimObject(c.h, 102, 405, id, SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0), S_OK);
+    const DWORD onceSend = c.lastPacket();
+    sim::removeObjectBySimulator(id);
+    sim::advanceSeconds(2.0);
+    std::vector<DWORD> kinds;
+    DWORD sendId = 0;
+    for (auto& m : c.dispatch()) {
+        kinds.push_back(m.id);
+        if (m.id == SIMCONNECT_RECV_ID_EXCEPTION) sendId = m.as<SIMCONNECT_RECV_EXCEPTION>().dwSendID;
+    }
+    EXPECT_EQ(kinds, (std::vector<DWORD>{SIMCONNECT_RECV_ID_EXCEPTION, SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE}));
+    EXPECT_EQ(sendId, onceSend);
+    EXPECT_TRUE(sim::connection(c.number())->periodicRequests.empty());
+}
