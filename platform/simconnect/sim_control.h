@@ -3,6 +3,11 @@
 // world, pump its frames, inject failures and inspect what the program did to it. Every function is
 // thread-safe; none calls a dispatch procedure (those run only inside SimConnect_CallDispatch).
 //
+// Typical test: reset(); set the world (user aircraft, terrain, installed titles, switches); let the code under
+// test open its connection and dispatch; drive time with pumpFrame() / advanceSeconds(); inspect object(id),
+// clientEvents(), openConnections(); inject faults with failCall(), sendException(), quit(). A run instead names
+// a scenario file in TVNK_SIM_SCENARIO (kScenarioEnvVar below), whose frames.rate starts the frame timer.
+//
 // Messages the stand-in sends, and when:
 // - Open: OPEN (identity below), then exception 5 when the identity says versionMismatch.
 // - Subscribing to "Sim": an EVENT with the current flight state (switch simStateOnSubscribe); every change

@@ -326,3 +326,22 @@ TEST_F(Data, UnitsAreConverted) {
     EXPECT_NEAR(data[0].f64(0), 1.5 * 180.0 / std::numbers::pi, 1e-9);
     EXPECT_NEAR(data[0].f64(8), 364.0 * 0.3048, 1e-9);
 }
+
+TEST_F(Data, ZuluVariablesFollowTheSimulatedUtc) {
+    struct Case {
+        std::int64_t utc, time, day, year;
+    };
+    const Case cases[] = {{1709208000, 43200, 60, 2024},  // 29 February 2024, 12:00
+                          {1735689600, 0, 1, 2025},
+                          {1798761599, 86399, 365, 2026},
+                          {951782400, 0, 60, 2000}};      // 29 February 2000
+    for (const auto& k : cases) {
+        sim::setSimUtc(k.utc - static_cast<std::int64_t>(sim::simTime()));
+        ASSERT_EQ(once(109, 403), S_OK);
+        auto data = c.dispatch(SIMCONNECT_RECV_ID_SIMOBJECT_DATA);
+        ASSERT_EQ(data.size(), 1u);
+        EXPECT_EQ(data[0].i64(64), k.time) << k.utc;
+        EXPECT_EQ(data[0].i64(72), k.day) << k.utc;
+        EXPECT_EQ(data[0].i64(80), k.year) << k.utc;
+    }
+}
