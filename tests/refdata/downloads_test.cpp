@@ -4,6 +4,9 @@
 #include "tests/refdata/refdata_fixture.h"
 #include "tools/distserver/dist_server.h"
 
+#include <atomic>
+#include <thread>
+
 using distserver::DistServer;
 using distserver::Fault;
 
@@ -191,4 +194,38 @@ TEST_F(ZipFetchTest, HungArchiveDownloadEndsWithTheWarning)
     EXPECT_FALSE(lf_downloadDbase("input/temp2.xml"));
     EXPECT_TRUE(logHas("===> downloading dbase failed?"));
     EXPECT_FALSE(std::filesystem::exists("dbase.zip"));
+}
+
+// The stand-in server runs in the packaged, uninstrumented cpp-httplib library: the thread
+// sanitizer cannot see its inner synchronisation, so its reports from there are not ours.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libcpp-httplib.so\n";
+}
+
+// Start-up, main loop and scan tasks download at the same time, each with its own handle.
+class DownloadsThreads : public DownloadTest {};
+
+TEST_F(DownloadsThreads, ParallelTransfersEachFillTheirOwnTarget)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    constexpr int kThreads = 6;
+    for (int i = 0; i < kThreads; ++i)
+        serve("f" + std::to_string(i) + ".bin", std::string(30000 + i, static_cast<char>('a' + i)));
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([i, &ok] {
+            for (int round = 0; round < 3; ++round) {
+                CurlHandle h;
+                const std::string name = "f" + std::to_string(i) + ".bin";
+                if (gf_downloadToFile(h.get(), gf_downloadBase() + name, "out" + std::to_string(i), true))
+                    ++ok;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(ok.load(), 3 * kThreads);
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(slurp("out" + std::to_string(i)), std::string(30000 + i, static_cast<char>('a' + i)));
 }
