@@ -12,8 +12,10 @@ using namespace simstandin::detail;
 namespace simstandin::detail {
 
 State& state() {
-    static State s;
-    return s;
+    // Never destroyed: client threads that end during process exit (a connection thread joined by a global's
+    // destructor) may still call in after static destruction began.
+    static State* s = new State;
+    return *s;
 }
 
 bool injectedFailure(State& s, Call call) {

@@ -28,8 +28,6 @@ struct FrameTimer {
     std::thread thread;
     bool stop = false;
 
-    // The world is made first, so that it outlives the timer thread at process end.
-    FrameTimer() { state(); }
 
     void start(double rate) {
         halt();
