@@ -229,3 +229,11 @@ TEST_F(DownloadsThreads, ParallelTransfersEachFillTheirOwnTarget)
     for (int i = 0; i < kThreads; ++i)
         EXPECT_EQ(slurp("out" + std::to_string(i)), std::string(30000 + i, static_cast<char>('a' + i)));
 }
+
+TEST(DistServerPaths, ServesOnlyInsideItsFolder)
+{
+    for (const char* ok : {"dbase.zip", "release/version_P3D.json", "P3D/archive/stock/EHAM.xml"})
+        EXPECT_TRUE(distserver::isSafeRelativePath(ok)) << ok;
+    for (const char* bad : {"", "/etc/passwd", "../x", "a/../../x", "a//b", "./a", "a\\b", "C:x", "a/"})
+        EXPECT_FALSE(distserver::isSafeRelativePath(bad)) << bad;
+}

@@ -58,7 +58,7 @@ void DistServer::releaseHung()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_released = true;
+        ++m_releases;
     }
     m_cv.notify_all();
 }
@@ -79,7 +79,8 @@ Fault DistServer::faultFor(const std::string& path) const
 bool DistServer::waitWhileHung()
 {
     std::unique_lock lock(m_mutex);
-    m_cv.wait(lock, [this] { return m_released || m_stopping; });
+    const unsigned generation = m_releases;
+    m_cv.wait(lock, [&] { return m_releases != generation || m_stopping; });
     return false;
 }
 
@@ -90,7 +91,6 @@ int DistServer::start(int port)
     {
         std::lock_guard lock(m_mutex);
         m_stopping = false;
-        m_released = false;
     }
     m_server->Get(R"(/downloads/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string rel = req.matches[1];

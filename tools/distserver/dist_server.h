@@ -44,7 +44,8 @@ public:
     void setFault(const std::string& path, Fault fault);
     void clearFaults();
     void setSlowPace(std::size_t chunkBytes, std::chrono::milliseconds pause);
-    // Lets every hung transfer end (it then closes without the rest of the body).
+    // Lets every transfer hung so far end (it closes without the rest of the body);
+    // later requests of a Hang path hang again.
     void releaseHung();
     // Paths requested so far, in order.
     std::vector<std::string> requests() const;
@@ -64,7 +65,7 @@ private:
     std::vector<std::string> m_requests;
     std::size_t m_slowChunk = 64;
     std::chrono::milliseconds m_slowPause{5};
-    bool m_released = false;
+    unsigned m_releases = 0;  // each release ends the transfers hung so far
     bool m_stopping = false;
 };
 
