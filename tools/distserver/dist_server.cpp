@@ -9,7 +9,7 @@ namespace distserver {
 
 bool isSafeRelativePath(const std::string& path)
 {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find('\\') != std::string::npos ||
         path.find(':') != std::string::npos)
         return false;
     std::stringstream ss(path);
