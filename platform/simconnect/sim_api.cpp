@@ -116,9 +116,23 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
         if (it == s.connections.end() || it->second->quitDelivered || pfcnDispatch == nullptr) return E_FAIL;
         Connection& c = *it->second;
         ++c.dispatchCalls;
+        ++c.delivering;
         number = c.number;
         batch = takeOutbox(s, c);
     }
+    // Whatever way the call ends, a waiter learns that this delivery is over.
+    struct Done {
+        State& s;
+        DWORD number;
+        ~Done() {
+            {
+                std::lock_guard lock(s.mutex);
+                auto it = s.connections.find(number);
+                if (it != s.connections.end()) --it->second->delivering;
+            }
+            s.delivered.notify_all();
+        }
+    } done{s, number};
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Delivery d = prepare(batch[i]);
         const bool quit = isQuit(batch[i]);

@@ -373,6 +373,18 @@ DWORD connectionNumber(HANDLE handle) {
     return l.s.connections.count(static_cast<DWORD>(raw)) != 0 ? static_cast<DWORD>(raw) : 0;
 }
 
+bool waitUntilDelivered(DWORD connection, double timeoutSeconds) {
+    State& s = state();
+    std::unique_lock lock(s.mutex);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(timeoutSeconds));
+    return s.delivered.wait_until(lock, deadline, [&] {
+        auto it = s.connections.find(connection);
+        return it == s.connections.end() || (it->second->outbox.empty() && it->second->delivering == 0);
+    }) && s.connections.count(connection) != 0;
+}
+
 std::vector<std::string> problems() { Locked l; return l.s.problems; }
 void clearProblems() { Locked l; l.s.problems.clear(); }
 

@@ -238,6 +238,9 @@ void quit();
 std::vector<ConnectionInfo> openConnections();  // not closed yet (quit ones included), by number
 std::optional<ConnectionInfo> connection(DWORD number);
 DWORD connectionNumber(HANDLE handle);  // 0 when unknown
+// Waits (at most the timeout) until the client has taken every waiting message of the connection and no
+// dispatch of it is still delivering. False on timeout or when the connection is gone.
+bool waitUntilDelivered(DWORD connection, double timeoutSeconds);
 std::vector<std::string> problems();    // unknown variables, units, system events, event names
 void clearProblems();
 

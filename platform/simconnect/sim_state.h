@@ -5,6 +5,7 @@
 #include "platform/simconnect/sim_control.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -53,6 +54,7 @@ struct Connection {
     std::deque<Pending> outbox;
     std::vector<PeriodicRequest> periodic;
     unsigned dispatchCalls = 0;
+    unsigned delivering = 0;  // dispatch calls handing out messages right now
 };
 
 struct FailureRule {
@@ -62,6 +64,7 @@ struct FailureRule {
 
 struct State {
     std::mutex mutex;
+    std::condition_variable delivered;  // signalled at the end of every dispatch
     bool configured = false;  // the control API set the world (a scenario from the environment is then ignored)
     bool envChecked = false;
     Switches switches;

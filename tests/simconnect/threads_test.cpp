@@ -67,3 +67,28 @@ TEST_F(SimConnectThreads, CallsFromSeveralThreadsWhileOneDispatches) {
     EXPECT_EQ(seen.frames.load(), kFrames);
     EXPECT_EQ(sim::aiObjectIds().size(), static_cast<std::size_t>(kCreations));
 }
+
+TEST_F(SimConnectThreads, WaitUntilDeliveredSeesADispatchingClientCatchUp) {
+    Client c;
+    ASSERT_EQ(c.open(), S_OK);
+    c.setUp();
+    Seen seen;
+    std::atomic<bool> stop{false};
+    std::thread client([&] {
+        seen.dispatcher = std::this_thread::get_id();
+        while (!stop.load()) {
+            SimConnect_CallDispatch(c.h, &count, &seen);
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 1; round <= 20; ++round) {
+        sim::pumpFrame();
+        ASSERT_EQ(SimConnect_RequestDataOnSimObject(c.h, 109, 403, 0, SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0), S_OK);
+        ASSERT_TRUE(sim::waitUntilDelivered(c.number(), 10.0));
+        EXPECT_EQ(seen.frames.load(), round);
+        EXPECT_EQ(seen.data.load(), round);
+    }
+    stop = true;
+    client.join();
+    EXPECT_FALSE(sim::waitUntilDelivered(9999, 0.01));
+}
