@@ -60,6 +60,15 @@ ShellLinks gf_inertShellLinks()
     l.stopAllParking = none;
     l.resetTraffic = none;
     l.removeAct = [](Act&) {};
+    l.updateCounters = none;
+    l.setTimeShift = [](int, bool) {};
+    l.enableTimeShiftControls = [](bool) {};
+    l.applyDestination = [](const std::string&, double, double) {};
+    l.serveWindowRequests = none;
+    l.applyPtOnly = none;
+    l.clearTimeShiftActive = none;
+    l.saveMaxLive = none;
+    l.rememberManualRange = none;
     return l;
 }
 

@@ -86,6 +86,17 @@ struct ShellLinks {
     std::function<void()> stopAllParking;
     std::function<void()> resetTraffic;
     std::function<void(Act&)> removeAct;
+
+    // Window commands and edit boxes.
+    std::function<void()> updateCounters;
+    std::function<void(int, bool)> setTimeShift;
+    std::function<void(bool)> enableTimeShiftControls;
+    std::function<void(const std::string&, double, double)> applyDestination;
+    std::function<void()> serveWindowRequests;
+    std::function<void()> applyPtOnly;
+    std::function<void()> clearTimeShiftActive;
+    std::function<void()> saveMaxLive;        // g_savedMaxLive := MAX_LIVE
+    std::function<void()> rememberManualRange; // g_manualRange := LATERAL_RANGE
 };
 
 // The table in use; at first every entry is inert (does nothing, answers "none").

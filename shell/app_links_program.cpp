@@ -11,7 +11,10 @@
 #include "realtraffic/traffic_reader.h"
 #include "realtraffic/weather_reader.h"
 #include "scenery/scenery.h"
+#include "foundation/settings_catalogue.h"
+#include "shell/ui_commands.h"
 #include "shell/ui_display_model.h"
+#include "shell/ui_edit_boxes.h"
 #include "traffic/traffic.h"
 
 ShellLinks gf_programShellLinks()
@@ -68,5 +71,15 @@ ShellLinks gf_programShellLinks()
     l.stopAllParking = [] { gf_stopAllParking(); };
     l.resetTraffic = [] { gf_resetTraffic(); };
     l.removeAct = [](Act& act) { gf_removeAct(act); };
+
+    l.updateCounters = [] { lf_updateCounters(); };
+    l.setTimeShift = [](int minutes, bool quiet) { lf_setTimeShift(minutes, quiet); };
+    l.enableTimeShiftControls = [](bool enable) { lf_enableTimeShiftControls(enable); };
+    l.applyDestination = [](const std::string& code, double lat, double lon) { lf_applyDestination(code, lat, lon); };
+    l.serveWindowRequests = [] { gf_serveWindowRequests(); };
+    l.applyPtOnly = [] { gf_applyPtOnly(); };
+    l.clearTimeShiftActive = [] { g_timeShiftActive.exchange(false); };
+    l.saveMaxLive = [] { g_savedMaxLive = MAX_LIVE.value(); };
+    l.rememberManualRange = [] { g_manualRange = LATERAL_RANGE.value(); };
     return l;
 }

@@ -3,19 +3,18 @@
 
 #include "foundation/settings_catalogue.h"
 #include "platform/window/window.h"
-#include "shell/ui_commands.h"
+#include "shell/app_links.h"
 #include "shell/ui_controls.h"
 #include "shell/ui_display_model.h"
-#include "shell/ui_edit_boxes.h"
 #include "shell/ui_status_lines.h"
 
 void lf_showStatus(const std::string& text, bool log) { gf_setStatus(text, log); }
 void lf_showError(const std::string& text) { gf_setError(text); }
 void lf_clearErrorLine() { gf_clearError(); }
 void lf_resetDisplayModel() { gf_resetDisplayModel(); }
-void lf_refreshCounters() { lf_updateCounters(); }
-void lf_applyTimeShift(int minutes, bool quiet) { lf_setTimeShift(minutes, quiet); }
-void lf_serveWindowRequests() { gf_serveWindowRequests(); }
+void lf_refreshCounters() { gf_shellLinks().updateCounters(); }
+void lf_applyTimeShift(int minutes, bool quiet) { gf_shellLinks().setTimeShift(minutes, quiet); }
+void lf_serveWindowRequests() { gf_shellLinks().serveWindowRequests(); }
 
 void lf_enableReReadAndDestination()
 {
@@ -45,7 +44,7 @@ void lf_enableTimeShiftBoxes(bool enabled)
         gf_enableControl(*part, enabled);
 }
 
-void lf_enableTimeShiftControlsFor(bool professional) { lf_enableTimeShiftControls(professional); }
+void lf_enableTimeShiftControlsFor(bool professional) { gf_shellLinks().enableTimeShiftControls(professional); }
 
 void lf_dimTimeShiftLabels()
 {
@@ -53,17 +52,17 @@ void lf_dimTimeShiftLabels()
     gf_invalidate(infoPanelRect);
 }
 
-void lf_applyPtOnly() { gf_applyPtOnly(); }
+void lf_applyPtOnly() { gf_shellLinks().applyPtOnly(); }
 
 void lf_applyDestinationAt(const std::string& code, double latitude, double longitude)
 {
-    lf_applyDestination(code, latitude, longitude);
+    gf_shellLinks().applyDestination(code, latitude, longitude);
 }
 
 void lf_setTopMost(bool on) { platform::setTopMost(on); }
-void lf_clearTimeShiftActive() { g_timeShiftActive.exchange(false); }
-void lf_saveMaxLive() { g_savedMaxLive = MAX_LIVE.value(); }
-void lf_rememberManualRange() { g_manualRange = LATERAL_RANGE.value(); }
+void lf_clearTimeShiftActive() { gf_shellLinks().clearTimeShiftActive(); }
+void lf_saveMaxLive() { gf_shellLinks().saveMaxLive(); }
+void lf_rememberManualRange() { gf_shellLinks().rememberManualRange(); }
 void lf_repaintInfoPanel() { gf_invalidate(infoPanelRect); }
 void lf_repaintSettingsPanel() { gf_invalidate(settingsPanelRect); }
 
