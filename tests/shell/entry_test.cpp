@@ -114,6 +114,7 @@ TEST(ProgramProcess, ALogThatCannotBeOpenedEndsTheStart)
 TEST(ProgramProcess, TheLogHeaderComesFirstAndAMissingDocsFolderIsReported)
 {
     tvnk_test::TempDir dir;
+    std::filesystem::create_directories(dir / "config");
     const Child child = lf_start(dir.path());
     std::string log;
     const auto end = std::chrono::steady_clock::now() + 20s;
