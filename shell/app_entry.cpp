@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "platform/system/system.h"
 #include "platform/window/window.h"
+#include "refdata/version.h"
 #include "shell/app_links.h"
 #include "shell/ui_display_model.h"
 
@@ -60,6 +61,7 @@ int wWinMain(bool headless)
 {
     if (platform::acquireSingleInstance(kInstanceName) == platform::InstanceLock::HeldByOther)
         return -1;
+    gf_registerProgramVersion();
     try {
         gf_openLog();
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #include "shell/app_links.h"
 
 #include "foundation/settings_file.h"
+#include "foundation/geometry.h"
 #include "liveries/liveries.h"
 #include "parking/parking.h"
 #include "realtraffic/query_box.h"
@@ -10,11 +11,17 @@
 #include "realtraffic/rt_session.h"
 #include "realtraffic/traffic_reader.h"
 #include "realtraffic/weather_reader.h"
+#include "refdata/dbase.h"
+#include "refdata/similar_types.h"
+#include "refdata/version.h"
 #include "scenery/scenery.h"
 #include "foundation/settings_catalogue.h"
 #include "shell/ui_commands.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_edit_boxes.h"
+#include "simlink/sim_client.h"
+#include "simlink/sim_queues.h"
+#include "simlink/user_aircraft.h"
 #include "traffic/traffic.h"
 
 ShellLinks gf_programShellLinks()
@@ -23,6 +30,55 @@ ShellLinks gf_programShellLinks()
     l.loadSettings = [] {
         gf_installRtHooks();
         lf_loadSettings();
+    };
+
+    l.checkForUpdate = [] { gf_checkForUpdate(); };
+    l.readDbaseOnce = [] {
+        if (g_dbaseRead)
+            return;
+        g_noSimilarModels.reserve(1);
+        g_pickedSimilarModel.reserve(1);
+        gf_readDbase();
+        g_dbaseRead = true;
+    };
+
+    l.userGroundKnown = [] { return g_userGroundKnown.load(); };
+    l.userOnGround = [] { return g_userOnGround.load(); };
+    l.userPosition = [] {
+        const UserAircraft user = gf_userSnapshotCopy();
+        const LatLon position{user.lat, user.lon};
+        return position.hasPosition() ? std::optional<std::pair<double, double>>({user.lat, user.lon})
+                                      : std::nullopt;
+    };
+    l.simUtcSeconds = [] { return g_simUtcSeconds.load(); };
+    l.clearPositionUpdates = [] {
+        std::lock_guard lock(g_simConnectMutex);
+        g_positionBack->clear();
+        g_positionFront->clear();
+    };
+    // Id by id, so that the connection thread sends the removals while the queue empties.
+    l.moveRemovalsToSim = [] {
+        while (!g_removeQueue.empty()) {
+            std::lock_guard lock(g_simConnectMutex);
+            g_simRemoveRequests.push_back(g_removeQueue.front());
+            g_removeQueue.pop_front();
+        }
+    };
+    l.resetSimLink = [] {
+        gf_setUserSnapshot(UserAircraft{});
+        g_beforeSimConnect.exchange(1);
+        {
+            std::lock_guard lock(g_userHalfSpanMutex);
+            g_userHalfSpan.reset();
+        }
+        g_userGroundKnown = false;
+        g_userObjectId = 2;
+        std::lock_guard lock(g_simConnectMutex);
+        g_simCreateRequests.clear();
+        g_simRemoveRequests.clear();
+        g_simClientEvents.clear();
+        g_positionBack->clear();
+        g_positionFront->clear();
     };
 
     l.readRtLicense = [] { gf_readRtLicense(); };
