@@ -305,3 +305,35 @@ TEST_F(Connection, AConnectionNobodyDispatchesKeepsOnlyItsNewestMessages) {
     ASSERT_EQ(msgs.size(), 65536u);
     EXPECT_EQ(msgs.front().id, SIMCONNECT_RECV_ID_EVENT_FRAME);  // the OPEN went first
 }
+
+namespace {
+struct Flusher {
+    HANDLE h = nullptr;
+    int frames = 0, data = 0;
+};
+// Calls back into the library from inside the callback, as a per-frame flush does.
+void flushOnFrame(SIMCONNECT_RECV* p, DWORD, void* ctx) {
+    auto* f = static_cast<Flusher*>(ctx);
+    if (p->dwID == SIMCONNECT_RECV_ID_EVENT_FRAME) {
+        ++f->frames;
+        EXPECT_EQ(SimConnect_RequestDataOnSimObject(f->h, 109, 403, 0, SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0), S_OK);
+        DWORD id = 0;
+        EXPECT_EQ(SimConnect_GetLastSentPacketID(f->h, &id), S_OK);
+    }
+    if (p->dwID == SIMCONNECT_RECV_ID_SIMOBJECT_DATA) ++f->data;
+}
+}  // namespace
+
+TEST_F(Connection, CallsFromInsideTheCallbackAreAnsweredAtTheNextDispatch) {
+    Client c;
+    ASSERT_EQ(c.open(), S_OK);
+    c.setUp();
+    c.dispatch();
+    Flusher f{c.h};
+    sim::pumpFrame();
+    ASSERT_EQ(SimConnect_CallDispatch(c.h, &flushOnFrame, &f), S_OK);
+    EXPECT_EQ(f.frames, 1);
+    EXPECT_EQ(f.data, 0);
+    ASSERT_EQ(SimConnect_CallDispatch(c.h, &flushOnFrame, &f), S_OK);
+    EXPECT_EQ(f.data, 1);
+}
