@@ -15,29 +15,14 @@
 
 namespace {
 
-// Catches exit requests without running the exit sequence.
 class Commands : public WindowTest {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        gf_setExitThreadLauncher([this](std::function<void()>) { ++m_exitThreads; });
-        g_exiting = 0;
-        g_exitReason = 0;
         openWindow();
     }
-    void TearDown() override
-    {
-        gf_setExitThreadLauncher({});
-        g_exiting = 0;
-        g_exitReason = 0;
-        g_beforeSimConnect = 1;
-        g_apfLoaded = 0;
-        WindowTest::TearDown();
-    }
     void click(const ParamControl& c) { ASSERT_TRUE(platform::headless::click(c.controlId)); }
-
-    int m_exitThreads = 0;
 };
 
 }  // namespace

@@ -21,24 +21,9 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        gf_setExitThreadLauncher([this](std::function<void()>) { ++m_exitThreads; });
-        g_exiting = 0;
-        g_exitReason = 0;
         openWindow();
     }
-    void TearDown() override
-    {
-        gf_setExitThreadLauncher({});
-        g_exiting = 0;
-        g_exitReason = 0;
-        g_apfLoaded = 0;
-        g_rtTrafficClient.toffset = 0;
-        g_rtWeatherClient.toffset = 0;
-        WindowTest::TearDown();
-    }
     std::string boxText(const ParamControl& c) const { return platform::getText(c.controlId, 2047); }
-
-    int m_exitThreads = 0;
 };
 
 }  // namespace

@@ -48,6 +48,9 @@ protected:
     // Types text into an edit box (enabling it first) and presses Enter.
     void enter(std::uint16_t controlId, const std::string& text);
 
+    // Exit requests start no exit sequence here; this counts the sequences that would have run.
+    int m_exitThreads = 0;
+
 private:
     static void lf_resetRequests();
 };

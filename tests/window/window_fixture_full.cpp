@@ -1,8 +1,12 @@
+#include "parking/parking.h"
 #include "realtraffic/query_box.h"
+#include "realtraffic/rt_client.h"
+#include "shell/app_exit.h"
 #include "shell/app_main_loop.h"
 #include "shell/ui_commands.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_edit_boxes.h"
+#include "simlink/sim_client.h"
 #include "tests/window/window_fixture.h"
 
 void WindowTest::lf_resetRequests()
@@ -18,16 +22,24 @@ void WindowTest::lf_resetRequests()
     g_manualRange = 40;
     g_trafficRangeNm = 40;
     g_trafficRangeMetres = 40 * 1852 + 10000;
+    g_exiting = 0;
+    g_exitReason = 0;
+    g_beforeSimConnect = 1;
+    g_apfLoaded = 0;
+    g_rtTrafficClient.toffset = 0;
+    g_rtWeatherClient.toffset = 0;
 }
 
 void WindowTest::SetUp()
 {
     WindowBaseTest::SetUp();
     lf_resetRequests();
+    gf_setExitThreadLauncher([this](const std::function<void()>&) { ++m_exitThreads; });
 }
 
 void WindowTest::TearDown()
 {
+    gf_setExitThreadLauncher({});
     lf_resetRequests();
     WindowBaseTest::TearDown();
 }
