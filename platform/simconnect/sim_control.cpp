@@ -96,7 +96,7 @@ void resetLocked(State& s) {
     s.nextObjectId = 100;
     s.highestIdUsed = 0;
     s.simTime = 0.0;
-    s.scenarioFrameRate = 0.0;
+    s.scenarioFrameRate = 30.0;
     s.objects.clear();
     s.removedObjects.clear();
     s.events.clear();

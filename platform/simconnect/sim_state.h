@@ -79,7 +79,7 @@ struct State {
     DWORD nextObjectId = 100;
     DWORD highestIdUsed = 0;
     double simTime = 0.0;
-    double scenarioFrameRate = 0.0;
+    double scenarioFrameRate = 30.0;
     std::map<DWORD, ObjectInfo> objects;  // the user (isUser) and every AI object present
     std::map<DWORD, ObjectInfo> removedObjects;
     std::vector<ClientEventRecord> events;
