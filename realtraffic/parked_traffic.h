@@ -18,8 +18,8 @@ struct PtRecord {
 
 // Requests the parked traffic in a 3-nm box around the park airport into
 // g_rtTrafficClient.parked, sorted newest first and without duplicate stands or
-// callsigns. False when the request failed. Status 400 and 403 throw
-// zor::SysErrorException (400 "RT API parameter fault", 403 "No data for this license type").
+// callsigns. False when the request failed; a refusal with status 400 or 403 shows on
+// the error line and ends only this request.
 bool gf_fetchParkedTraffic();
 
 // Removes the records older than MAX_FIT half hours (keeps the order of the rest).
