@@ -6,11 +6,16 @@
 #include "parking/parking.h"
 #include "realtraffic/rt_client.h"
 #include "realtraffic/rt_request.h"
+#include "realtraffic/rt_seams.h"
 #include "shell/app_exit.h"
 #include "shell/ui_display_model.h"
 #include "traffic/traffic.h"
 
 using nlohmann::json;
+
+zor::Hook<void(zor::RtTrafficClient&, int32_t)> g_rtScheduleBatchHook{
+    [](zor::RtTrafficClient& client, int32_t delay) { gf_scheduleRtBatch(client, delay); }};
+zor::Hook<void(bool)> g_rtReaderStoppedHook{[](bool reauthenticate) { gf_readerStopped(reauthenticate); }};
 
 namespace {
 
@@ -49,7 +54,7 @@ void lf_processBuffer(const char* key, int& index)
         }
     }
     c.liveCount = static_cast<int64_t>(c.live.size());
-    gf_scheduleRtBatch(c, 6 * index);
+    g_rtScheduleBatchHook(c, 6 * index);
     ++index;
 }
 
@@ -133,7 +138,7 @@ bool lf_trafficLoop(int& status)
                         }
                     }
                     c.liveCount = static_cast<int64_t>(c.live.size());
-                    gf_scheduleRtBatch(c, 30);
+                    g_rtScheduleBatchHook(c, 30);
                 } else if (status == 406) {
                     gf_logWarning(fmt::format("curl traffic msg {}", zor::gf_rtString(j, "message")));
                 } else {
@@ -174,7 +179,7 @@ void TrafficReader()
         gf_logWarning(fmt::format("Traffic RT API exception: {}", e.what()));
     }
     g_rtWeatherClient.stop = true;
-    gf_readerStopped(status == 401);
+    g_rtReaderStoppedHook(status == 401);
 }
 
 void gf_takeCollectedIds()

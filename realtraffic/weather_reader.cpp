@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "realtraffic/rt_client.h"
 #include "realtraffic/rt_request.h"
+#include "realtraffic/rt_seams.h"
 #include "shell/app_exit.h"
 #include "shell/ui_display_model.h"
 #include "simlink/user_aircraft.h"
@@ -220,7 +221,7 @@ void WeatherReader()
         gf_logWarning(fmt::format("Weather RT API exception: {}", e.what()));
     }
     g_rtTrafficClient.stop = true;
-    gf_readerStopped(status == 401);
+    g_rtReaderStoppedHook(status == 401);
 }
 
 void gf_updateRtLamps()

@@ -1,0 +1,111 @@
+#include "tests/realtraffic/rt_fixture.h"
+
+#include <chrono>
+
+#include "foundation/log.h"
+#include "foundation/settings_catalogue.h"
+#include "realtraffic/query_box.h"
+#include "realtraffic/rt_client.h"
+#include "realtraffic/rt_licence.h"
+#include "realtraffic/weather_reader.h"
+#include "shell/ui_display_model.h"
+#include "shell/ui_status_lines.h"
+
+namespace rt_test {
+
+void resetClientState()
+{
+    g_rtTrafficClient.resetForRestart();
+    g_rtTrafficClient.trafficSeen = false;
+    g_rtTrafficClient.rrl = 2000;
+    g_rtTrafficClient.wrrl = 2000;
+    g_rtTrafficClient.parked.clear();
+    g_rtWeatherClient.resetForRestart();
+    g_rtWeatherClient.rrl = 2000;
+    g_rtWeatherClient.wrrl = 2000;
+    g_rtProfessional = false;
+    g_qnh = 1013;
+    g_lastBlockedCallsign.clear();
+    g_rtLicense.clear();
+    BLOCK_CALLSIGN.setValue("");
+    g_trafficRangeNm = 40.0;
+    g_trafficRangeMetres = 40 * 1852 + 10000;
+    g_autoRangeAtAirport = 0;
+    gf_clearError();
+    gf_resetDisplayModel();
+}
+
+Env::Env()
+{
+    resetClientState();
+    gf_openLog();
+    server.setStamp([this] { return nowMs(); });
+    server.start();
+    gf_setRtApiBase(server.baseUrl());
+}
+
+Env::~Env()
+{
+    g_rtTrafficClient.stop = true;
+    g_rtWeatherClient.stop = true;
+    server.stop();
+    gf_closeLog();
+    resetClientState();
+}
+
+std::string Env::log() const { return tvnk_test::readBytes(dir / "Log.txt"); }
+
+int64_t Env::nowMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(clock.steadyNow().time_since_epoch()).count();
+}
+
+std::string Env::statusText() const
+{
+    std::lock_guard lock(g_displayMutex);
+    return g_mainWindow.statusText;
+}
+
+std::string Env::errorText() const
+{
+    std::lock_guard lock(g_displayMutex);
+    return g_mainWindow.errorText;
+}
+
+BatchRecorder::BatchRecorder()
+    : m_hook(g_rtScheduleBatchHook, [this](zor::RtTrafficClient& client, int32_t delay) {
+          std::lock_guard lock(m_mutex);
+          m_batches.push_back({delay, client.live});
+          if (client.live.empty()) client.rtTime = 0;
+          client.live.clear();
+      })
+{
+}
+
+std::vector<BatchRecorder::Batch> BatchRecorder::batches() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_batches;
+}
+
+StopRecorder::StopRecorder()
+    : m_hook(g_rtReaderStoppedHook, [this](bool reauthenticate) {
+          std::lock_guard lock(m_mutex);
+          m_reports.push_back(reauthenticate);
+      })
+{
+}
+
+std::vector<bool> StopRecorder::reports() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_reports;
+}
+
+std::string reply(int status, const std::string& members)
+{
+    return "{\"status\":" + std::to_string(status) + (members.empty() ? "" : "," + members) + "}";
+}
+
+}  // namespace rt_test
