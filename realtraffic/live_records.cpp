@@ -16,7 +16,6 @@
 #include "simlink/sim_queues.h"
 #include "traffic/traffic.h"
 
-const std::string g_towPrefix = "TOW ";
 std::string g_lastBlockedCallsign;
 
 using nlohmann::json;

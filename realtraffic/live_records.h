@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/identity.h"
+#include "foundation/strings.h"  // g_towPrefix
 #include "traffic/acts.h"
 
 struct RtLiveRecord {
@@ -24,5 +25,4 @@ void processLine(zor::RtTrafficClient& client);
 // Sets the record's callsign from the current record; false drops the record.
 bool lf_filterCallsign(zor::RtTrafficClient& client, RtLiveRecord& rec);
 
-extern const std::string g_towPrefix;      // "TOW "
 extern std::string g_lastBlockedCallsign;  // the callsign last reported as blocked

@@ -1,5 +1,6 @@
 // Finding and reading the RealTraffic licence file.
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -94,7 +95,9 @@ TEST_F(RtLicence, TheAppsFileWinsAndConflictsAreReported)
         if (k.b) writeB(*k.b);
         std::string what;
         EXPECT_EQ(readCode(what), k.code) << k.name << ": " << what;
-        if (k.code == 0) EXPECT_EQ(g_rtLicense, k.licence) << k.name;
+        if (k.code == 0) {
+            EXPECT_EQ(g_rtLicense, k.licence) << k.name;
+        }
     }
     const std::string log = env.log();
     EXPECT_NE(log.find("Two different RT licenses found:"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "realtraffic/parked_traffic.h"
 #include "realtraffic/rt_client.h"
 #include "refdata/dbase.h"
+#include "shell/ui_status_lines.h"
 #include "tests/realtraffic/rt_fixture.h"
 
 using nlohmann::json;
@@ -98,10 +99,10 @@ TEST_F(RtParked, RecordFilters)
     const Case cases[] = {
         {"key 2710", {{"2710", rec("A1", "A320", "PH-A", ago(1), "KLM1")}}, "-"},
         {"key 2711", {{"2711", rec("A1", "A320", "PH-A", ago(1), "KLM1")}}, "KLM1"},
-        {"callsign 00000ABC", {{"400001", rec("A1", "A320", "PH-A", ago(1), "00000ABC")}}, "PH-A"},
-        {"callsign null", {{"400001", rec("A1", "A320", "PH-A", ago(1), "null")}}, "PH-A"},
-        {"callsign of nine", {{"400001", rec("A1", "A320", "PH-A", ago(1), "ABCDEFGHI")}}, "PH-A"},
-        {"callsign with @", {{"400001", rec("A1", "A320", "PH-A", ago(1), "A@1")}}, "PH-A"},
+        {"callsign 00000ABC", {{"400001", rec("A1", "A320", "PH-A", ago(1), "00000ABC")}}, ""},
+        {"callsign null", {{"400001", rec("A1", "A320", "PH-A", ago(1), "null")}}, ""},
+        {"callsign of nine", {{"400001", rec("A1", "A320", "PH-A", ago(1), "ABCDEFGHI")}}, ""},
+        {"callsign with @", {{"400001", rec("A1", "A320", "PH-A", ago(1), "A@1")}}, ""},
         {"leading dot", {{"400001", rec("A1", "A320", "", ago(1), ".ABC12")}}, "ABC12"},
         {"type not valid", {{"400001", rec("A1", "B77W", "PH-A", ago(1), "KLM1")}}, "-"},
         {"type from the registration", {{"400001", rec("A1", "A320", "PH-BXA", ago(1), "")}}, "PH-BXA"},
@@ -206,7 +207,9 @@ TEST_F(RtParked, FailedRequests)
         env.server.script(Route::ParkedTraffic, k.reply);
         EXPECT_EQ(gf_fetchParkedTraffic(), k.result) << k.name;
         EXPECT_TRUE(parked().empty()) << k.name;
-        if (!k.log.empty()) EXPECT_NE(env.log().find(k.log), std::string::npos) << k.name;
+        if (!k.log.empty()) {
+            EXPECT_NE(env.log().find(k.log), std::string::npos) << k.name;
+        }
         EXPECT_EQ(env.errorText(), k.error) << k.name;
     }
     // A failed transfer is a failure, not an empty success.

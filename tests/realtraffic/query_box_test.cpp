@@ -100,9 +100,11 @@ TEST_F(RtQueryBox, AutomaticRadius)
         {"at the airport height", false, 18000, 5, 10},
         {"7 nm", false, 1000, 7, 10},
         {"7.4 nm", false, 1000, 7.4, 10},
-        {"7.5 nm", false, 1000, 7.5, 11},
+        {"just below 7.5 nm", false, 1000, 7.4999, 10},
+        {"just above 7.5 nm", false, 1000, 7.5001, 11},
         {"20 nm", false, 1000, 20, 23},
         {"36.6 nm", false, 1000, 36.6, 40},
+        {"36.4 nm", false, 1000, 36.4, 39},
         {"37 nm", false, 1000, 37, 40},
         {"no park airport", false, 1000, -1, 40},
     };

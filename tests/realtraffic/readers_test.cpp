@@ -247,8 +247,12 @@ TEST_F(RtReaderThreads, QnhRules)
         env.server.script(Route::NearestMetar, hung(reply(200)));
         run(WeatherReader);
         EXPECT_EQ(g_mainWindow.g_qnhShown.load(), k.shown) << k.qnh;
-        if (!k.warning.empty()) EXPECT_NE(env.log().find(k.warning), std::string::npos) << k.qnh;
-        if (k.shown) EXPECT_EQ(g_qnh.load(), k.shown) << k.qnh;
+        if (!k.warning.empty()) {
+            EXPECT_NE(env.log().find(k.warning), std::string::npos) << k.qnh;
+        }
+        if (k.shown) {
+            EXPECT_EQ(g_qnh.load(), k.shown) << k.qnh;
+        }
     }
     EXPECT_TRUE(stops.reports().empty());
 }

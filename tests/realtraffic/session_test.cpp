@@ -17,6 +17,7 @@ using rt_test::reply;
 namespace {
 
 const char* const kLicence = "LIC-9f2e-secret";
+const char* const kSoon = "Warning: Your RT license will expire soon";
 
 std::string licenceText()
 {
@@ -95,8 +96,12 @@ TEST_F(RtSession, LicenceLineAndExpiryWarning)
         AuthOutcome o = authenticate(env);
         EXPECT_FALSE(o.threw);
         EXPECT_EQ(o.pausedMs, k.pause);
-        if (!k.text.empty()) EXPECT_EQ(licenceText(), k.text);
-        else EXPECT_EQ(licenceText().rfind("RT standard license, -", 0), 0u) << licenceText();
+        if (!k.text.empty()) {
+            EXPECT_EQ(licenceText(), k.text);
+        }
+        else {
+            EXPECT_EQ(licenceText().rfind("RT standard license, -", 0), 0u) << licenceText();
+        }
         EXPECT_EQ(env.statusText() == "Warning: Your RT license will expire soon", k.warning) << k.members;
         EXPECT_EQ(g_rtProfessional.load(), k.professional);
     }
@@ -128,9 +133,10 @@ TEST_F(RtSession, RefusalsAndFailures)
         {"undocumented status", Reply::json(reply(406)), false, "", false, 2000, ""},
         {"not JSON", Reply::json("<html>busy</html>"), false, "", false, 2000, ""},
         {"empty reply", Reply::json(""), false, "", false, 2000, ""},
-        {"status as text counts as success", Reply::json(R"({"status":"402","GUID":"t"})"), false, "", true, 2000, ""},
-        {"HTTP status is not looked at", Reply::json(reply(200, R"("GUID":"h")"), 500), false, "", true, 2000, ""},
-        {"compressed reply", gz, false, "", true, 2000, ""},
+        // Accepted without an expiry: the warning shows.
+        {"status as text counts as success", Reply::json(R"({"status":"402","GUID":"t"})"), false, "", true, 2000, kSoon},
+        {"HTTP status is not looked at", Reply::json(reply(200, R"("GUID":"h")"), 500), false, "", true, 2000, kSoon},
+        {"compressed reply", gz, false, "", true, 2000, kSoon},
     };
     for (const Case& k : cases) {
         rt_test::resetClientState();

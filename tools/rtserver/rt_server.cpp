@@ -134,6 +134,8 @@ void Server::start(int port)
         throw std::runtime_error("rtserver: cannot bind to 127.0.0.1");
     }
     thread_ = std::thread([this] { http_->listen_after_bind(); });
+    // stop() only ends a server that is already listening.
+    while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void Server::stop()
