@@ -12,6 +12,7 @@
 #include "foundation/week_time.h"
 #include "realtraffic/query_box.h"
 #include "realtraffic/rt_request.h"
+#include "shell/ui_edit_boxes.h"
 
 // Built first: the traffic client, then the weather client.
 zor::RtTrafficClient g_rtTrafficClient;
@@ -154,7 +155,7 @@ RtWeatherClient::RtWeatherClient() { reply.reserve(16384); }
 void RtWeatherClient::resetForRestart()
 {
     reset();
-    qnhSeen = false;
+    qnhSeen = true;
     metarIcao.clear();
     lastQnh = 1013;
     metarOk = false;
@@ -312,7 +313,7 @@ bool gf_rtApiBaseAllowed(const std::string& base)
 void gf_installRtHooks()
 {
     g_weekClockDataTimeHook.set([]() -> std::int64_t {
-        if (!g_rtProfessional || g_rtTrafficClient.toffset.load() <= 0) return 0;
+        if (!g_rtProfessional || !g_timeShiftActive) return 0;
         return static_cast<std::int64_t>(std::trunc(g_rtTrafficClient.rtTime.load()));
     });
     g_trafficRangeHook.set([](int nm) { gf_setTrafficRange(nm); });

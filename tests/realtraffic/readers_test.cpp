@@ -298,6 +298,7 @@ TEST(RtLamps, ChangeOnlyOnEdges)
 {
     rt_test::resetClientState();
     g_mainWindow.g_rtLamp = true;
+    g_rtWeatherClient.qnhSeen = false;
     g_rtWeatherClient.metarOk = true;
     g_rtTrafficClient.liveCount = 3;
     gf_updateRtLamps();
