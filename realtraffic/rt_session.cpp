@@ -1,5 +1,6 @@
 #include "realtraffic/rt_session.h"
 
+#include <cctype>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -17,6 +18,26 @@ using nlohmann::json;
 
 namespace {
 
+// The licence comes from a file the user edits: encoded as a form value, so that a
+// '&', '=', '+' or '%' in it cannot change the request. Letters, digits and "-._~"
+// stay as they are, so an ordinary licence is sent unchanged.
+std::string lf_formValue(const std::string& text)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char ch : text) {
+        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out += static_cast<char>(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        }
+    }
+    return out;
+}
+
 bool lf_isRefusal(int status)
 {
     return status == 400 || status == 402 || status == 404 || status == 405 || status == 500;
@@ -29,7 +50,7 @@ bool lf_authenticate(int& status)
     zor::RtWeatherClient& c = g_rtWeatherClient;
     bool ok = false;
     try {
-        const std::string body = fmt::format("license={}&software={}_{}", g_rtLicense, "TVNK_P3D", "10.9.3");
+        const std::string body = fmt::format("license={}&software={}_{}", lf_formValue(g_rtLicense), "TVNK_P3D", "10.9.3");
         zor::RtTransfer t = zor::gf_rtPost("/v4/auth", body, c.sessionReply, &c.curl);
         if (t.noHandle) {
             // nothing sent

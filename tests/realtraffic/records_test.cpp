@@ -333,3 +333,32 @@ TEST_F(RtRecords, CollectedIdsAreHandedToStaticParking)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RtRecords, SyntheticTrafficPassesTheParser)
+{
+    const rtsim::Airport ap;  // EHAM
+    const rtsim::TrafficScenario scenario(ap, 4, 4, 3, 6, 3);
+    g_trafficRangeNm = 100.0;
+    const double t = 1745488800;
+    const json data = scenario.liveData(t);
+    ASSERT_EQ(data.size(), scenario.flights().size());
+    for (const auto& [key, record] : data.items()) parse(record);
+    ASSERT_EQ(c.live.size(), scenario.flights().size());
+    int onGround = 0, climbing = 0, descending = 0;
+    for (const RtLiveRecord& r : c.live) {
+        onGround += !r.pos.airborne;
+        climbing += r.pos.verticalSpeed > 0;
+        descending += r.pos.verticalSpeed < 0;
+        EXPECT_FALSE(r.identity.callsign.empty());
+    }
+    EXPECT_GE(onGround, 3);   // at least the taxiing ones
+    EXPECT_GE(climbing, 1);
+    EXPECT_GE(descending, 1);
+    // A box keeps only the aircraft inside it.
+    rtsim::Box box{ap.lat + 0.05, ap.lat - 0.05, ap.lon - 0.05, ap.lon + 0.05};
+    EXPECT_LT(scenario.liveData(t, box).size(), data.size());
+}
+
+}  // namespace

@@ -72,6 +72,14 @@ TEST_F(RtSession, AcceptedLicenceOpensTheSession)
     EXPECT_NE(env.log().find("Authenticated at RT server \"s7\""), std::string::npos);
 }
 
+TEST_F(RtSession, TheLicenceCannotAddFormFields)
+{
+    g_rtLicense = "ab&software=x+1%=";
+    env.server.script(Route::Auth, Reply::json(reply(200, R"("GUID":"g")")));
+    authenticate(env);
+    EXPECT_EQ(env.server.requests(Route::Auth).back().body, "license=ab%26software%3Dx%2B1%25%3D&software=TVNK_P3D_10.9.3");
+}
+
 TEST_F(RtSession, LicenceLineAndExpiryWarning)
 {
     struct Case {
