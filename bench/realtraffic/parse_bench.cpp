@@ -1,6 +1,7 @@
 // Parsing one location-traffic reply of 2000 aircraft into live records.
 #include <benchmark/benchmark.h>
 
+#include "parking/parking.h"
 #include "realtraffic/live_records.h"
 #include "realtraffic/query_box.h"
 #include "realtraffic/rt_client.h"
@@ -17,6 +18,13 @@ void BM_ParseTrafficReply2000(benchmark::State& state)
     zor::RtTrafficClient& c = g_rtTrafficClient;
     c.setOwnPosition(ap.lat, ap.lon);
     g_trafficRangeNm = 1000.0;
+    {
+        // Aircraft on the ground pass only around the park airport.
+        std::lock_guard lock(g_parkAirportMutex);
+        g_parkAirport.code = ap.icao;
+        g_parkAirport.lat = ap.lat;
+        g_parkAirport.lon = ap.lon;
+    }
     size_t accepted = 0;
     for (auto _ : state) {
         const nlohmann::json reply = nlohmann::json::parse(text);
