@@ -1,0 +1,110 @@
+#include "refdata/airports.h"
+
+#include "foundation/errors.h"
+#include "foundation/folders.h"
+#include "foundation/log.h"
+#include "foundation/text_file.h"
+#include "parking/parking.h"
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+std::vector<Airport> g_airports;
+bool g_airportsRead = false;
+
+std::string Airport::displayName() const
+{
+    std::string out = code.empty() ? "?" : code;
+    if (!iata.empty())
+        out += " (" + iata + ")";
+    return out;
+}
+
+bool gf_readAirports()
+{
+    if (g_airportsRead)
+        return !g_airports.empty();
+    if (g_airports.capacity() < 44000)
+        g_airports.reserve(44000);
+    try {
+        const std::filesystem::path path = g_inputFolder / g_airportsXmlName;
+        const std::string p = path.string();
+        {
+            pugi::xml_document doc;
+            const pugi::xml_parse_result loaded = doc.load_file(p.c_str());
+            if (!loaded)
+                throw std::runtime_error(p + " not loaded " + loaded.description());
+            const auto airports = doc.child("airports");
+            if (!airports)
+                throw std::runtime_error(p + " not found");
+            for (const auto& a : airports.children("airport")) {
+                Airport ap;
+                ap.alt = static_cast<double>(std::stof(gf_attributeString(a, "alt")));
+                ap.lat = std::stod(gf_attributeString(a, "lat"));
+                ap.lon = std::stod(gf_attributeString(a, "lon"));
+                ap.iata = gf_attributeString(a, "iata");
+                ap.code = gf_attributeString(a, "code");
+                g_airports.push_back(std::move(ap));
+            }
+        }
+        std::sort(g_airports.begin(), g_airports.end(),
+                  [](const Airport& x, const Airport& y) { return x.code < y.code; });
+        gf_logLine(fmt::format("{} airports read from \"{}\"", g_airports.size(), p));
+        g_airports.shrink_to_fit();
+        g_airportsRead = true;
+        return !g_airports.empty();
+    } catch (const std::exception& e) {
+        // A half-read list is of no use; the next start reads it anew.
+        g_airports.clear();
+        throw zor::UserErrorException(88, e.what());
+    }
+}
+
+std::optional<Airport> gf_findAirport(const std::string& code)
+{
+    // The list is sorted by code: the first of equal codes is the lower bound.
+    const auto it = std::lower_bound(g_airports.begin(), g_airports.end(), code,
+                                     [](const Airport& a, const std::string& c) { return a.code < c; });
+    if (it == g_airports.end() || it->code != code)
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<Airport> gf_closestAirport(const LatLon& position)
+{
+    const Airport* best = nullptr;
+    const Airport* neighbour = nullptr;
+    double bestDistance = 100.0;
+    for (const auto& a : g_airports) {
+        const double d = gf_distanceNm(position, a.position());
+        if (d <= 5.0 && d < bestDistance) {
+            if (best)
+                neighbour = best;
+            best = &a;
+            bestDistance = d;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    if (!neighbour)
+        return *best;
+    gf_logLine(fmt::format("Airport {} is closest, neighbour is {}", best->code, neighbour->code));
+    std::string sb, sn;
+    const double e = gf_readDestApfForClosestStand(best->code, position, sb);
+    const double f = gf_readDestApfForClosestStand(neighbour->code, position, sn);
+    if (f < e) {
+        gf_logLine(fmt::format("Airport {} is closest, but stand {} at neighbouring airport {} is closest at {:.0F} meters ...",
+                               best->code, sn, neighbour->code, f * 1852.0));
+        return *neighbour;
+    }
+    return *best;
+}
+
+void gf_resetAirports()
+{
+    g_airports.clear();
+    g_airportsRead = false;
+}
