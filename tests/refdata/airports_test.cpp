@@ -1,22 +1,11 @@
 #include "refdata/airports.h"
 
 #include "foundation/errors.h"
-#include "foundation/folders.h"
-#include "tests/refdata/refdata_fixture.h"
-#include "tests/support/airports_builder.h"
+#include "tests/refdata/airports_fixture.h"
 
-#include <cmath>
 #include <functional>
 
 namespace {
-
-constexpr double kEarthRadiusNm = 3437.747;
-
-// Latitude offset in degrees of a point d nm north along a meridian.
-double northNm(double d)
-{
-    return d / kEarthRadiusNm * 180.0 / M_PI;
-}
 
 std::string whatOf(const std::function<void()>& f)
 {
@@ -29,31 +18,6 @@ std::string whatOf(const std::function<void()>& f)
 }
 
 } // namespace
-
-class AirportsTest : public TempWorkFolder {
-protected:
-    void SetUp() override
-    {
-        TempWorkFolder::SetUp();
-        gf_resetAirports();
-    }
-    void TearDown() override
-    {
-        gf_resetAirports();
-        TempWorkFolder::TearDown();
-    }
-    void write(const std::vector<AirportRow>& rows) { ASSERT_TRUE(writeAirportsFile(listPath(), rows)); }
-    static std::filesystem::path listPath() { return g_inputFolder / g_airportsXmlName; }
-    // Reads a list of the given airports, all at position lat, 0.
-    void readAt(const std::vector<std::pair<std::string, double>>& codeAndLat)
-    {
-        std::vector<AirportRow> rows;
-        for (const auto& [code, lat] : codeAndLat)
-            rows.push_back(AirportRow::of(code, "", lat, 0.0, 0.0));
-        write(rows);
-        ASSERT_TRUE(gf_readAirports());
-    }
-};
 
 TEST_F(AirportsTest, ReadsSortedByCodeOncePerProcess)
 {
@@ -136,34 +100,5 @@ TEST_F(AirportsTest, EmptyListReadsAsNoAirport)
     write({});
     EXPECT_FALSE(gf_readAirports());
     EXPECT_TRUE(g_airportsRead);
-    EXPECT_FALSE(gf_closestAirport({0, 0}).has_value());
 }
 
-TEST_F(AirportsTest, ClosestWithinFiveMiles)
-{
-    readAt({{"AAAA", northNm(4.999)}, {"BBBB", northNm(5.01)}});
-    EXPECT_EQ(gf_closestAirport({0, 0})->code, "AAAA");
-    EXPECT_FALSE(gf_closestAirport({northNm(-0.02), 0}).has_value());
-    EXPECT_EQ(gf_closestAirport({northNm(5.005), 0})->code, "BBBB");  // nearer to BBBB; both candidates
-}
-
-TEST_F(AirportsTest, NeighbourIsTheCandidateDisplacedLast)
-{
-    // Met in code order: P at 4 nm, Q at 1 nm, R at 2 nm. Q is best, P its neighbour; R never compared.
-    readAt({{"PPPP", northNm(4)}, {"QQQQ", northNm(1)}, {"RRRR", northNm(-2)}});
-    const auto a = gf_closestAirport({0, 0});
-    ASSERT_TRUE(a.has_value());
-    EXPECT_EQ(a->code, "QQQQ");  // no stand file anywhere: both score 100, best stays
-    EXPECT_TRUE(logHas("Airport QQQQ is closest, neighbour is PPPP"));
-}
-
-TEST_F(AirportsTest, NearestMetFirstHasNoNeighbour)
-{
-    readAt({{"AAAA", northNm(1)}, {"BBBB", northNm(-2)}, {"CCCC", northNm(3)}});
-    EXPECT_EQ(gf_closestAirport({0, 0})->code, "AAAA");
-    EXPECT_EQ(logText().find("is closest, neighbour is"), std::string::npos);
-    gf_resetAirports();
-    // Equal distances: the first met stays best.
-    readAt({{"DDDD", northNm(2)}, {"EEEE", northNm(-2)}});
-    EXPECT_EQ(gf_closestAirport({0, 0})->code, "DDDD");
-}
