@@ -3,6 +3,7 @@
 // records of both directions, the request queues flushed on every simulator
 // frame and the position double buffer.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -60,6 +61,13 @@ enum SimMsgType : int32_t {
     SimMsgCreationFailed = 6,
 };
 
+// One creation sent whose object is not known yet.
+struct alignas(64) SentPacket {
+    uint32_t packetId = 0;  // 0 when the packet id was not available
+    int32_t actId = 0;
+    std::string callsign;
+};
+
 // One message to the traffic engine.
 struct SimMsg {
     int32_t objectId = 0;
@@ -77,8 +85,17 @@ extern std::mutex g_simConnectMutex;
 extern std::vector<CreateRequest> g_simCreateRequests;
 extern std::vector<int32_t> g_simRemoveRequests;
 extern std::vector<SimClientEvent> g_simClientEvents;
+extern std::vector<PosUpdate> g_positionBuffers[2];
 extern std::vector<PosUpdate>* g_positionBack;   // filled by the traffic cycle
 extern std::vector<PosUpdate>* g_positionFront;  // sent by the next flush
+
+// Used only on the simulator link's thread (and by the restart reset after it ended).
+extern std::vector<SentPacket> g_sentPackets;
+extern std::vector<uint32_t> g_newObjectIds;  // aircraft added and not matched yet
+
+// The link's error state: set from the third failed request on; while set the
+// flush only empties the queues and no new request is sent.
+extern std::atomic<bool> g_simConnectFailed;
 
 // Producers: any thread; each takes g_simConnectMutex for the append.
 void gf_queueCreation(const CreateRequest& request);
@@ -86,3 +103,10 @@ void gf_queueRemoval(int32_t objectId);
 void gf_queueLightStates(int32_t objectId, const LightStates& states);
 void gf_queueNavLights(int32_t objectId, int32_t value);
 void gf_queueCabinLights(int32_t objectId, int32_t value);
+
+// Empties both position buffers under g_simConnectMutex (flight paused).
+void gf_clearPositionUpdates();
+// Restart reset of the queues: all emptied, the buffer pointers back to their
+// start assignment, sent packets and new object ids forgotten. Only while the
+// link's thread is not running.
+void gf_resetSimQueues();

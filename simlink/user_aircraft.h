@@ -46,3 +46,24 @@ extern std::atomic<int64_t> g_simUtcSeconds;    // simulation UTC, seconds since
 extern std::mutex g_userHalfSpanMutex;
 extern std::optional<double> g_userHalfSpan;
 std::optional<double> gf_userHalfSpan();
+
+// Title (at most 48 characters) and nearest stand of the user aircraft, and the
+// size category of its type. Title and stand: the link's thread only.
+extern std::string g_userTitle;
+extern std::string g_userStandName;
+extern std::atomic<int> g_userCategory;
+
+// Failed simulator requests since the last restart.
+extern std::atomic<int> g_simConnectErrorCount;
+
+// Unless in the error state, asks for the user aircraft once; returns a copy of the
+// last reply (not the reply to this request).
+UserAircraft gf_requestUserAircraft();
+// Asks once for the user aircraft's title and its type.
+void gf_requestUserTitleAndModel();
+// The once-a-second on-ground request whose replies drive the main loop's tick.
+void gf_requestUserOnGround();
+// Counts one failed request; from the third on: the error state and a restart.
+void gf_countSimConnectError();
+// The user-aircraft part of the restart reset.
+void gf_resetUserAircraft();

@@ -1,0 +1,95 @@
+// AI flight-plan files and their folder.
+
+#include "simlink/flight_plans.h"
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "foundation/folders.h"
+#include "foundation/log.h"
+#include "traffic/acts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void lf_makeFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw fs::filesystem_error("exists", folder, ec);
+    if (fs::exists(status))
+        return;
+    if (!fs::create_directory(folder, ec) && ec)
+        throw fs::filesystem_error("create_directory", folder, ec);
+}
+
+// Airport codes come from the network: keep them from breaking the document.
+std::string lf_xmlText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool gf_createFlightPlanFolder()
+{
+    g_flightPlanFolder = g_programDataFolder / "orig_dest";
+    lf_makeFolder(g_programDataFolder);
+    lf_makeFolder(g_flightPlanFolder);
+    return fs::exists(g_flightPlanFolder);
+}
+
+fs::path gf_flightPlanFileName(int objectId)
+{
+    return fs::path(fmt::format("{}.pln", objectId));
+}
+
+bool gf_writeFlightPlan(const fs::path& file, const AcRecord& act)
+{
+    std::ofstream out(file, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out.is_open())
+        return false;
+    const bool ifr = static_cast<uint32_t>(act.category - 1) <= 2U;
+    const std::string text = fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<SimBase.Document Type=\"AceXML\" version=\"4,3\">\n"
+        "<FlightPlan.FlightPlan>\n"
+        "<FPType>{}</FPType>\n"
+        "<DepartureID>{}</DepartureID>\n"
+        "<DestinationID>{}</DestinationID>\n"
+        "</FlightPlan.FlightPlan>\n"
+        "</SimBase.Document>\n",
+        ifr ? "IFR" : "VFR", lf_xmlText(act.identity.route.origin), lf_xmlText(act.identity.route.destination));
+    gf_writeTextModeText(out, text);
+    out.flush();
+    return true;
+}
+
+bool gf_removeFlightPlanFolder()
+{
+    try {
+        if (fs::exists(g_flightPlanFolder))
+            fs::remove_all(g_flightPlanFolder);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("gf_removeFlightPlanFolder: {}", e.what()));
+    }
+    return !fs::exists(g_flightPlanFolder);
+}
