@@ -38,8 +38,9 @@ TEST_F(SimLinkConnection, RegistersExactlyTheProgramsIds)
     const auto info = simstandin::connection(connectionNumber(g_hSimConnect));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->name, "TVNK_P3D");
-    const std::map<DWORD, std::string> system{{201, "Sim"}, {202, "ObjectAdded"}, {203, "ObjectRemoved"},
-                                              {204, "Frame"}, {205, "PositionChanged"}, {206, "FlightLoaded"}};
+    // The stand-in keeps system event names in upper case.
+    const std::map<DWORD, std::string> system{{201, "SIM"},   {202, "OBJECTADDED"},     {203, "OBJECTREMOVED"},
+                                              {204, "FRAME"}, {205, "POSITIONCHANGED"}, {206, "FLIGHTLOADED"}};
     EXPECT_EQ(info->systemEvents, system);
     const std::map<DWORD, std::string> mapped{
         {207, "BEACON_LIGHTS_SET"}, {208, "NAV_LIGHTS_SET"}, {209, "TAXI_LIGHTS_SET"}, {210, "STROBES_SET"},

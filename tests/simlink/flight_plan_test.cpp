@@ -22,7 +22,14 @@ AcRecord route(int category, const std::string& origin, const std::string& desti
     return r;
 }
 
-using SimFlightPlans = SimLinkTest;
+class SimFlightPlans : public SimLinkTest {
+protected:
+    void SetUp() override
+    {
+        SimLinkTest::SetUp();
+        fs::create_directories(g_programDataFolder.parent_path());  // the user's application data
+    }
+};
 
 }  // namespace
 
