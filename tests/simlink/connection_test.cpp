@@ -201,6 +201,7 @@ TEST_F(SimLinkConnection, QuitOnlyClearsTheFlight)
 
 TEST_F(SimLinkConnection, FrameRateIsSampledEveryThirtiethFrame)
 {
+    g_frameRate = 0.0F;  // kept over a restart
     connect();
     dispatch();
     for (int i = 0; i < 29; ++i) {

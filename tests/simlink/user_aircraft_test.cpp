@@ -113,6 +113,7 @@ TEST_F(SimLinkUser, OnGroundRepliesTickEverySecondAndCountOnlyWithAPosition)
 TEST_F(SimLinkUser, SimulatorUtcOnlyWithAProfessionalLicence)
 {
     const int64_t cases[] = {1709208000, 1735689600, 1798761599};
+    g_simUtcSeconds = 0;  // kept over a restart
     placeUser(50.0, 8.5);
     simstandin::setSimUtc(cases[0]);
     placeUser(50.0, 8.5);
