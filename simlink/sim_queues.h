@@ -20,8 +20,9 @@ struct CreateRequest {
     int32_t actId = 0;
 };
 
-// One AI position for one frame (definition 402: 64 bytes) and its object.
-struct PosUpdate {
+// One AI position for one frame (definition 402: 64 bytes) and its object; the
+// buffers hold them 32-byte aligned.
+struct alignas(32) PosUpdate {
     double lat = 0;            // degrees
     double lon = 0;            // degrees
     double pitch = 0;          // radians

@@ -29,7 +29,7 @@ bool waitFor(F condition)
     return true;
 }
 
-class SimClientRun : public SimLinkTest {
+class SimClientThreads : public SimLinkTest {
 protected:
     void SetUp() override
     {
@@ -75,7 +75,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SimClientRun, WaitsForTheSimulatorRetryingOnceASecond)
+TEST_F(SimClientThreads, WaitsForTheSimulatorRetryingOnceASecond)
 {
     simstandin::setSimulatorRunning(false);
     m_clock.setOnSleep([] {
@@ -98,7 +98,7 @@ TEST_F(SimClientRun, WaitsForTheSimulatorRetryingOnceASecond)
     EXPECT_FALSE(exitReason());
 }
 
-TEST_F(SimClientRun, FramesFlushTheQueuesOnTheThread)
+TEST_F(SimClientThreads, FramesFlushTheQueuesOnTheThread)
 {
     startWatched();
     ASSERT_TRUE(waitFor([] { return g_flightRunning.load() == 1; }));
@@ -108,7 +108,7 @@ TEST_F(SimClientRun, FramesFlushTheQueuesOnTheThread)
     EXPECT_EQ(simstandin::object(simstandin::aiObjectIds()[0])->atcId, "KLM7");
 }
 
-TEST_F(SimClientRun, QuitThenFailingCallsEndTheRunAsSimWasClosed)
+TEST_F(SimClientThreads, QuitThenFailingCallsEndTheRunAsSimWasClosed)
 {
     startWatched();
     ASSERT_TRUE(waitFor([] { return g_flightRunning.load() == 1; }));
@@ -121,7 +121,7 @@ TEST_F(SimClientRun, QuitThenFailingCallsEndTheRunAsSimWasClosed)
     EXPECT_EQ(simstandin::callCount(Call::Close), 1u);
 }
 
-TEST_F(SimClientRun, UserErrorWhileTheFlightRunsEndsTheRun)
+TEST_F(SimClientThreads, UserErrorWhileTheFlightRunsEndsTheRun)
 {
     simstandin::UserAircraft user = simstandin::userAircraft();
     user.model = "";
@@ -136,7 +136,7 @@ TEST_F(SimClientRun, UserErrorWhileTheFlightRunsEndsTheRun)
     EXPECT_EQ(exitReason(), static_cast<int>(ExitReason::SIM_WAS_CLOSED));
 }
 
-TEST_F(SimClientRun, WrongSimulatorBeforeAnyFlightLeavesTheStartUpWaiting)
+TEST_F(SimClientThreads, WrongSimulatorBeforeAnyFlightLeavesTheStartUpWaiting)
 {
     simstandin::Identity id;
     id.applicationName = "KittyHawk";
@@ -148,7 +148,7 @@ TEST_F(SimClientRun, WrongSimulatorBeforeAnyFlightLeavesTheStartUpWaiting)
     EXPECT_FALSE(exitReason());
 }
 
-TEST_F(SimClientRun, NoVersionMeantEndsBeforeAnyOpen)
+TEST_F(SimClientThreads, NoVersionMeantEndsBeforeAnyOpen)
 {
     P3D_VERSION.setValue(4);
     startWatched();
@@ -158,7 +158,7 @@ TEST_F(SimClientRun, NoVersionMeantEndsBeforeAnyOpen)
     EXPECT_EQ(simstandin::callCount(Call::Open), 0u);
 }
 
-TEST_F(SimClientRun, AnExitRequestEndsTheWaiting)
+TEST_F(SimClientThreads, AnExitRequestEndsTheWaiting)
 {
     simstandin::setSimulatorRunning(false);
     startWatched();
