@@ -306,3 +306,25 @@ TEST_F(SimLinkConnection, FlightChangesRequestOneRestart)
     EXPECT_TRUE(logHas("===> Flight loaded"));
     EXPECT_EQ(exitReason(), static_cast<int>(ExitReason::RESTART));
 }
+
+TEST_F(SimLinkConnection, ClosingUndoesTheSetUpAndEndsTheRunUnlessAnExitRuns)
+{
+    connect();
+    dispatch();
+    lf_closeSimConnect();
+    EXPECT_FALSE(g_mainWindow.simLamp.load());
+    EXPECT_EQ(simstandin::callCount(simstandin::Call::ClearDataDefinition), 9u);
+    EXPECT_EQ(simstandin::callCount(simstandin::Call::UnsubscribeFromSystemEvent), 6u);
+    EXPECT_EQ(simstandin::callCount(simstandin::Call::Close), 1u);
+    EXPECT_FALSE(logHas("SimConnect close failed!"));
+    EXPECT_TRUE(logHas("Flight Simulator no longer connected, TVNK_P3D will stop ..."));
+    EXPECT_EQ(exitReason(), static_cast<int>(ExitReason::SIM_WAS_CLOSED));
+
+    g_exitReason = static_cast<int>(ExitReason::RESTART);  // an exit already under way
+    connect();
+    simstandin::failCall(simstandin::Call::Close, 1);
+    lf_closeSimConnect();
+    EXPECT_TRUE(logHas("===> SimConnect close failed!"));
+    EXPECT_EQ(logCount("no longer connected"), 1);
+    EXPECT_EQ(exitReason(), static_cast<int>(ExitReason::RESTART));
+}
