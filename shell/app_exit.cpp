@@ -207,6 +207,9 @@ void FinalExit(int delay)
             gf_sleepFor(3s);
             links.deauthenticateRt();
         } else {
+            // A reader may run without a session (started after the GUID wait ran out); the
+            // wait below needs it ended. The restart reset clears the flags again.
+            links.stopReaders();
             gf_sleepFor(500ms);
         }
     });

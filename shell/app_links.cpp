@@ -20,7 +20,8 @@ ShellLinks gf_inertShellLinks()
     l.requestUserOnGroundEverySecond = none;
     l.refreshUserSnapshot = none;
     l.requestUserTitleAndModel = none;
-    l.userPosition = [] { return std::optional<std::pair<double, double>>{}; };
+    l.userPosition = [] { return std::pair<double, double>{0.0, 0.0}; };
+    l.userPositionKnown = [] { return false; };
     l.simUtcSeconds = [] { return std::int64_t{0}; };
     l.clearPositionUpdates = none;
     l.moveRemovalsToSim = none;

@@ -38,8 +38,9 @@ struct ShellLinks {
     // g_userSnapshot := a fresh copy of the user aircraft.
     std::function<void()> refreshUserSnapshot;
     std::function<void()> requestUserTitleAndModel;
-    // Latitude and longitude of g_userSnapshot; nothing while inside the no-position box.
-    std::function<std::optional<std::pair<double, double>>()> userPosition;
+    // Latitude and longitude of g_userSnapshot, and whether they lie outside the no-position box.
+    std::function<std::pair<double, double>()> userPosition;
+    std::function<bool()> userPositionKnown;
     std::function<std::int64_t()> simUtcSeconds;
     // Empties both position-update buffers under the simulator lock.
     std::function<void()> clearPositionUpdates;

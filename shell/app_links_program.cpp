@@ -46,9 +46,11 @@ ShellLinks gf_programShellLinks()
     l.userOnGround = [] { return g_userOnGround.load(); };
     l.userPosition = [] {
         const UserAircraft user = gf_userSnapshotCopy();
-        const LatLon position{user.lat, user.lon};
-        return position.hasPosition() ? std::optional<std::pair<double, double>>({user.lat, user.lon})
-                                      : std::nullopt;
+        return std::pair<double, double>{user.lat, user.lon};
+    };
+    l.userPositionKnown = [] {
+        const UserAircraft user = gf_userSnapshotCopy();
+        return LatLon{user.lat, user.lon}.hasPosition();
     };
     l.simUtcSeconds = [] { return g_simUtcSeconds.load(); };
     l.clearPositionUpdates = [] {

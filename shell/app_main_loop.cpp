@@ -236,8 +236,8 @@ bool lf_mainLoopCycle()
     const int n = g_secondsCounter.load();
     if (n % 15 == 0) {
         links.updateRtLamps();
-        if (const auto position = links.userPosition())
-            links.setTrafficOwnPosition(position->first, position->second);
+        const auto [lat, lon] = links.userPosition();
+        links.setTrafficOwnPosition(lat, lon);
         links.updateQueryBox();
         if (!gf_reservedStandCopy().empty())
             links.clearReservedStand();

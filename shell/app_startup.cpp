@@ -225,7 +225,7 @@ bool lf_waitForSimAndUserPosition()
         return false;
     links.requestUserOnGroundEverySecond();
     lf_logStep("waiting for the user position");
-    while (!links.userGroundKnown() || !links.userPosition()) {
+    while (!links.userGroundKnown() || !links.userPositionKnown()) {
         links.refreshUserSnapshot();
         gf_sleepFor(500ms);
         if (gf_exitOrStop())
@@ -234,7 +234,7 @@ bool lf_waitForSimAndUserPosition()
     if (gf_exitOrStop())
         return false;
     links.requestUserTitleAndModel();
-    while (!links.userPosition()) {
+    while (!links.userPositionKnown()) {
         links.refreshUserSnapshot();
         gf_sleepFor(200ms);
         if (gf_exitOrStop())
@@ -290,8 +290,8 @@ void lf_run()
             return;
         lf_logStep("Traffic Reader");
         lf_startReader(links.trafficReader);
-        if (const auto position = links.userPosition())
-            links.setTrafficOwnPosition(position->first, position->second);
+        const auto [lat, lon] = links.userPosition();
+        links.setTrafficOwnPosition(lat, lon);
         if (g_readerError.load()) {
             lf_showError("Reader error");
             gf_requestExit(ExitReason::SYSTEM_ERROR, 0);

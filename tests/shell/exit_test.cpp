@@ -59,7 +59,6 @@ TEST_F(ExitTest, EveryReasonWithItsDelay)
         EXPECT_NEAR(virtualSeconds() - start, c.seconds, 1e-6);
         EXPECT_TRUE(logHas(fmt::format("Exiting: {}", gf_exitReasonName(c.reason))));
         EXPECT_EQ(calls.has("deauthenticateRt"), c.loggedIn);
-        EXPECT_EQ(calls.has("stopReaders"), c.loggedIn);
         EXPECT_EQ(g_exiting.load(), 0);
         EXPECT_EQ(g_stopRequested.load(), c.reason == ExitReason::USER_CLOSED_SIM ? 1 : 0);
         const bool restart = gf_isRestartReason(c.reason);

@@ -123,9 +123,8 @@ ShellLinks ShellTest::recordingLinks()
     l.requestUserOnGroundEverySecond = rec("requestUserOnGroundEverySecond");
     l.refreshUserSnapshot = rec("refreshUserSnapshot");
     l.requestUserTitleAndModel = rec("requestUserTitleAndModel");
-    l.userPosition = [this] {
-        return positionKnown ? std::optional<std::pair<double, double>>({52.3, 4.76}) : std::nullopt;
-    };
+    l.userPosition = [] { return std::pair<double, double>{52.3, 4.76}; };
+    l.userPositionKnown = [this] { return positionKnown.load(); };
     l.clearPositionUpdates = rec("clearPositionUpdates");
     l.moveRemovalsToSim = rec("moveRemovalsToSim");
     l.resetSimLink = rec("resetSimLink");
