@@ -6,6 +6,7 @@
 #include "shell/app_exit.h"
 #include "simlink/user_aircraft.h"
 #include "shell/app_main_loop.h"
+#include "shell/app_startup.h"
 #include "shell/ui_display_model.h"
 #include <fmt/format.h>
 
@@ -191,4 +192,67 @@ TEST_F(MainLoopTest, AnExceptionEndsTheLoopThroughTheReporter)
     mainLoop();
     EXPECT_EQ(errorText(), "mainLoop: act index");
     EXPECT_EQ(pendingExits(), 1u);
+}
+
+TEST_F(MainLoopTest, SimTimeFollowsTheSimulatorClock)
+{
+    std::atomic<std::int64_t> simSeconds{gf_unixNow() - 3 * 3600};
+    std::vector<int> shifts;
+    ShellLinks links = recordingLinks();
+    links.rtProfessional = [] { return true; };
+    links.simUtcSeconds = [&] { return simSeconds.load(); };
+    links.setTimeShift = [&](int minutes, bool quiet) {
+        EXPECT_FALSE(quiet);
+        shifts.push_back(minutes);
+    };
+    installLinks(links);
+    SIM_TIME.setValue(true);
+    g_simTimeRef = 0;
+    second();
+    EXPECT_EQ(shifts, std::vector<int>{180});
+    // The simulator clock runs on with real time: no new shift.
+    for (int i = 0; i < 5; ++i) {
+        m_clock.advance(1s);
+        simSeconds += 1;
+        second();
+    }
+    EXPECT_EQ(shifts.size(), 1u);
+    // A jump of 30 s or more applies the shift again.
+    simSeconds += 600;
+    second();
+    EXPECT_EQ(shifts, (std::vector<int>{180, 170}));
+    SIM_TIME.setValue(false);
+}
+
+TEST_F(MainLoopTest, PerSecondRequestsAndChecks)
+{
+    // One live check a second; an id whose act is gone is dropped.
+    LiveAct live;
+    live.id = 0x4840D6;
+    live.identity.callsign = "KLM1234";
+    live.status = InSim;
+    g_liveActs.push_back(live);
+    g_liveCheckQueue.assign({0x111111, 0x4840D6});
+    second();
+    EXPECT_EQ(g_liveCheckQueue.size(), 1u);
+    EXPECT_EQ(g_liveActs[0].identity.coupledSearchDone, 0);
+    second();
+    EXPECT_TRUE(g_liveCheckQueue.empty());
+    EXPECT_EQ(g_liveActs[0].identity.coupledSearchDone, 1);
+
+    // Flush static: all statics removed and the initial-load-only mode switched on.
+    INITIAL_LOAD_ONLY.setValue(false);
+    g_flushStaticRequest = 1;
+    EXPECT_TRUE(has(second(), "removeAllStatics"));
+    EXPECT_EQ(g_flushStaticRequest.load(), 0);
+    EXPECT_TRUE(INITIAL_LOAD_ONLY.value());
+
+    // A blocked callsign takes its live aircraft out of the simulator.
+    BLOCK_CALLSIGN.setValue("KLM1234");
+    g_blockCallsignChanged = 1;
+    EXPECT_TRUE(has(second(), "removeAct"));
+    EXPECT_EQ(g_blockCallsignChanged.load(), 0);
+    EXPECT_FALSE(has(second(), "removeAct"));
+    BLOCK_CALLSIGN.setValue("");
+    INITIAL_LOAD_ONLY.setValue(false);
 }

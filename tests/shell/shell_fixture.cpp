@@ -84,6 +84,10 @@ void ShellTest::SetUp()
     g_notRunningCountdown = 100;
     g_liveActs.clear();
     g_staticActs.clear();
+    g_liveCheckQueue.clear();
+    SIM_TIME.setValue(false);
+    BLOCK_CALLSIGN.setValue("");
+    INITIAL_LOAD_ONLY.setValue(false);
     gf_clearError();
     gf_resetDisplayModel();
 }
