@@ -62,6 +62,18 @@ void lf_makeFolder(const fs::path& folder, bool unlessFolder)
         throw fs::filesystem_error("create_directory", folder, ec);
 }
 
+// Until done() holds: each(), then a pause of step; ends early when an exit is under way.
+template <class Done, class Each>
+void lf_pollUntil(Done done, std::chrono::milliseconds step, Each each)
+{
+    while (!done()) {
+        each();
+        gf_sleepFor(step);
+        if (gf_exitOrStop())
+            return;
+    }
+}
+
 // Sleeps in steps until done() holds or an exit is under way, at most rounds times.
 template <class Done>
 void lf_waitRounds(int rounds, std::chrono::milliseconds step, Done done)
@@ -216,30 +228,17 @@ bool lf_waitForSimAndUserPosition()
 {
     ShellLinks& links = gf_shellLinks();
     lf_logStep("waiting for the simulator");
-    while (!links.flightRunning()) {
-        gf_sleepFor(100ms);
-        if (gf_exitOrStop())
-            break;
-    }
+    lf_pollUntil([&] { return links.flightRunning(); }, 100ms, [] {});
     if (gf_exitOrStop())
         return false;
     links.requestUserOnGroundEverySecond();
     lf_logStep("waiting for the user position");
-    while (!links.userGroundKnown() || !links.userPositionKnown()) {
-        links.refreshUserSnapshot();
-        gf_sleepFor(500ms);
-        if (gf_exitOrStop())
-            break;
-    }
+    lf_pollUntil([&] { return links.userGroundKnown() && links.userPositionKnown(); }, 500ms,
+                 [&] { links.refreshUserSnapshot(); });
     if (gf_exitOrStop())
         return false;
     links.requestUserTitleAndModel();
-    while (!links.userPositionKnown()) {
-        links.refreshUserSnapshot();
-        gf_sleepFor(200ms);
-        if (gf_exitOrStop())
-            break;
-    }
+    lf_pollUntil([&] { return links.userPositionKnown(); }, 200ms, [&] { links.refreshUserSnapshot(); });
     return !gf_exitOrStop();
 }
 
