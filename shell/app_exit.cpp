@@ -47,18 +47,6 @@ std::mutex s_runMutex;
 std::condition_variable s_runEnded;
 int s_runThreads = 0;
 
-// Steps of the sequence run one by one: a failure is reported and the rest still runs,
-// so the program can always close.
-template <class F>
-void lf_step(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-        lf_reportException("FinalExit");
-    }
-}
-
 void lf_stopSimConnectThread(bool join)
 {
     if (!g_simConnectThread.joinable())
@@ -198,10 +186,10 @@ void FinalExit(int delay)
     const bool restart = gf_isRestartReason(reason);
     ShellLinks& links = gf_shellLinks();
 
-    lf_step([&] { gf_logLine(fmt::format("Exiting: {}", gf_exitReasonName(reason))); });
+    lf_exitStep([&] { gf_logLine(fmt::format("Exiting: {}", gf_exitReasonName(reason))); });
     if (reason == ExitReason::RESTART)
-        lf_step([] { lf_showStatus("Prepare for a restart ...", true); });
-    lf_step([&] {
+        lf_exitStep([] { lf_showStatus("Prepare for a restart ...", true); });
+    lf_exitStep([&] {
         if (links.rtLoggedIn()) {
             links.stopReaders();
             gf_sleepFor(3s);
@@ -214,12 +202,12 @@ void FinalExit(int delay)
         }
     });
     // The act lists belong to the main loop: touch them only once it has ended.
-    lf_step([] { gf_waitForRunThreads(); });
-    lf_step([] { lf_removeInjectedAircraft(); });
-    lf_step([&] { links.removeAllStatics(); });
-    lf_step([&] { links.moveRemovalsToSim(); });
-    lf_step([] { gf_sleepFor(1s); });
-    lf_step([&] {
+    lf_exitStep([] { gf_waitForRunThreads(); });
+    lf_exitStep([] { lf_removeInjectedAircraft(); });
+    lf_exitStep([&] { links.removeAllStatics(); });
+    lf_exitStep([&] { links.moveRemovalsToSim(); });
+    lf_exitStep([] { gf_sleepFor(1s); });
+    lf_exitStep([&] {
         if (reason == ExitReason::SYSTEM_ERROR) {
             gf_sleepFor(5s);
         } else if (reason == ExitReason::USER_CLOSED_SIM) {
@@ -228,12 +216,12 @@ void FinalExit(int delay)
         }
     });
     // The new run opens its own connection only after the old one is closed.
-    lf_step([] { lf_stopSimConnectThread(true); });
-    lf_step([&] {
+    lf_exitStep([] { lf_stopSimConnectThread(true); });
+    lf_exitStep([&] {
         g_liveryMemory.clear();
         links.removeFlightPlanFolder();
     });
-    lf_step([&] {
+    lf_exitStep([&] {
         if (!restart) {
             g_restarting.exchange(0);
             gf_setStringParam(DESTINATION, "");
@@ -255,24 +243,23 @@ void FinalExit(int delay)
                 lf_resetTimeShiftParams();
         }
     });
-    lf_step([&] {
+    lf_exitStep([&] {
         if (!gf_parkAirportIcao().empty())
             links.stopAllParking();
     });
     if (restart) {
-        lf_step([&] { lf_resetRunState(reason); });
-        lf_step([&] { lf_restartCountdown(delay); });
+        lf_exitStep([&] { lf_resetRunState(reason); });
+        lf_exitStep([&] { lf_restartCountdown(delay); });
     } else {
-        lf_step([] { g_ghostCallsigns.clear(); });
+        lf_exitStep([] { g_ghostCallsigns.clear(); });
     }
     // A restart cleared the exit flag with the run state. A request accepted since then has
     // its own sequence waiting: that one decides how the program goes on, and its flag stays.
     std::lock_guard request(s_requestMutex);
     if (s_generation.load() != generation)
         return;
-    if (!restart)
-        g_exiting.exchange(0);
-    lf_step([] {
+    g_exiting.exchange(0); // also when a failing reset step left it set
+    lf_exitStep([] {
         if (platform::windowExists())
             platform::postAppMessage(g_restarting.load() != 0 ? kMsgStartRun : kMsgFinalQuit);
     });

@@ -15,13 +15,15 @@
 void lf_resetRunState(ExitReason reason)
 {
     ShellLinks& links = gf_shellLinks();
-    lf_clearErrorLine();
-    links.resetRtClients();
+    lf_exitStep([] { lf_clearErrorLine(); });
+    lf_exitStep([&] { links.resetRtClients(); });
     if (reason == ExitReason::RESTART) {
-        SCAN_LIVERIES.setValue(false);
-        gf_saveBoolParam(SCAN_LIVERIES);
-        SCAN_AIRPORTS.setValue(false);
-        gf_saveBoolParam(SCAN_AIRPORTS);
+        lf_exitStep([] {
+            SCAN_LIVERIES.setValue(false);
+            gf_saveBoolParam(SCAN_LIVERIES);
+            SCAN_AIRPORTS.setValue(false);
+            gf_saveBoolParam(SCAN_AIRPORTS);
+        });
     }
     g_secondTick.exchange(0);
     g_readerError.exchange(0);
@@ -35,9 +37,9 @@ void lf_resetRunState(ExitReason reason)
     g_blockCallsignChanged.exchange(0);
     g_stockAirportsPath.clear();
     LATERAL_RANGE.setClamped(LATERAL_RANGE.value());
-    g_trafficRangeHook(LATERAL_RANGE.value());
-    links.resetSimLink();
-    links.resetTraffic();
-    lf_resetDisplayModel();
+    lf_exitStep([] { g_trafficRangeHook(LATERAL_RANGE.value()); });
+    lf_exitStep([&] { links.resetSimLink(); });
+    lf_exitStep([&] { links.resetTraffic(); });
+    lf_exitStep([] { lf_resetDisplayModel(); });
     g_exitReason.store(0);
 }

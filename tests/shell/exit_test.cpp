@@ -6,6 +6,7 @@
 #include "shell/app_exit.h"
 #include "shell/app_startup.h"
 #include "shell/ui_display_model.h"
+#include "shell/ui_status_lines.h"
 #include <fmt/format.h>
 
 #include "foundation/errors.h"
@@ -131,18 +132,47 @@ TEST_F(ExitTest, CloseDuringTheRestartCountdownEndsTheProgram)
 
 TEST_F(ExitTest, AFailingStepDoesNotStopTheSequence)
 {
-    ShellLinks links = recordingLinks();
-    links.removeAllStatics = [] { throw std::runtime_error("statics broke"); };
-    installLinks(links);
-    gf_requestExit(ExitReason::USER_CLOSED_SIM, 0);
-    runExits();
-    EXPECT_EQ(errorText(), "FinalExit: statics broke");
-    EXPECT_TRUE(calls.has("removeFlightPlanFolder")); // the steps after it ran
-    EXPECT_EQ(g_exiting.load(), 0);
-    EXPECT_EQ(deliveredMessages(), std::vector<platform::AppMessage>{kMsgFinalQuit});
-    // The window can still be closed.
-    gf_requestExit(ExitReason::USER_CLOSED_SIM, 0);
-    EXPECT_EQ(pendingExits(), 1u);
+    struct FailCase {
+        ExitReason reason;
+        bool failInReset; // else in the removal of the statics
+        std::string errorShown;
+        std::vector<platform::AppMessage> messages;
+    };
+    const std::vector<FailCase> cases = {
+        {ExitReason::USER_CLOSED_SIM, false, "FinalExit: statics broke", {kMsgFinalQuit}},
+        // The restart's reset clears the error line again.
+        {ExitReason::RESTART, false, "", {kMsgStartRun}},
+        // A fault after the reset cleared the exit flag ends the program with SYSTEM ERROR (the
+        // display reset that follows in the same reset empties the error line; the log keeps it).
+        {ExitReason::RESTART, true, "", {kMsgFinalQuit}},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(fmt::format("{} failInReset={}", gf_exitReasonName(c.reason), c.failInReset));
+        calls.clear();
+        gf_clearError();
+        deliveredMessages();
+        const std::size_t before = deliveredMessages().size();
+        ShellLinks links = recordingLinks();
+        if (c.failInReset)
+            links.resetTraffic = [] { throw std::runtime_error("reset broke"); };
+        else
+            links.removeAllStatics = [] { throw std::runtime_error("statics broke"); };
+        installLinks(links);
+        gf_requestExit(c.reason, 0);
+        runExits();
+        EXPECT_EQ(errorText(), c.errorShown);
+        EXPECT_TRUE(logHas(c.failInReset ? "Error FinalExit: reset broke" : "Error FinalExit: statics broke"));
+        EXPECT_TRUE(calls.has("removeFlightPlanFolder")); // the steps after it ran
+        EXPECT_EQ(g_exiting.load(), 0);
+        const auto delivered = deliveredMessages();
+        EXPECT_EQ(std::vector<platform::AppMessage>(delivered.begin() + before, delivered.end()), c.messages);
+        // The window can still be closed.
+        gf_requestExit(ExitReason::USER_CLOSED_SIM, 0);
+        EXPECT_EQ(pendingExits(), 1u);
+        runExits();
+        EXPECT_EQ(deliveredMessages().back(), kMsgFinalQuit);
+        g_stopRequested = 0;
+    }
 }
 
 TEST_F(ExitTest, TheConnectionThreadIsClosedBeforeTheReset)
