@@ -33,11 +33,6 @@ void lf_ensureProgramDataFolder()
 
 } // namespace
 
-fs::path gf_appDataFolder()
-{
-    return platform::appDataFolder();
-}
-
 int lf_runApplication()
 {
     if (!initInstance("TVNK_P3D")) {
