@@ -11,6 +11,7 @@
 #include "realtraffic/rt_session.h"
 #include "realtraffic/traffic_reader.h"
 #include "realtraffic/weather_reader.h"
+#include "refdata/airports.h"
 #include "refdata/dbase.h"
 #include "refdata/similar_types.h"
 #include "refdata/version.h"
@@ -33,6 +34,12 @@ ShellLinks gf_programShellLinks()
     };
 
     l.checkForUpdate = [] { gf_checkForUpdate(); };
+    l.readAirportsOnce = [] { gf_readAirports(); };
+    l.findAirport = [](const std::string& code) -> std::optional<std::pair<double, double>> {
+        if (const auto airport = gf_findAirport(code))
+            return std::pair<double, double>{airport->lat, airport->lon};
+        return std::nullopt;
+    };
     l.readDbaseOnce = [] {
         if (g_dbaseRead)
             return;
