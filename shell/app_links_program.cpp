@@ -20,7 +20,9 @@
 #include "shell/ui_commands.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_edit_boxes.h"
+#include "simlink/flight_plans.h"
 #include "simlink/sim_client.h"
+#include "simlink/sim_detect.h"
 #include "simlink/sim_queues.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/traffic.h"
@@ -49,8 +51,17 @@ ShellLinks gf_programShellLinks()
         g_dbaseRead = true;
     };
 
+    l.detectSimulator = [] { gf_detectSimulator(); };
+    l.createFlightPlanFolder = [] { gf_createFlightPlanFolder(); };
+    l.removeFlightPlanFolder = [] { gf_removeFlightPlanFolder(); };
+    l.initSimConnectQueues = [] { gf_initSimConnectQueues(P3D_VERSION.value()); };
+    l.simClient = [](std::stop_token stop) { SimClient(stop); };
+    l.flightRunning = [] { return g_flightRunning.load() != 0; };
     l.userGroundKnown = [] { return g_userGroundKnown.load(); };
     l.userOnGround = [] { return g_userOnGround.load(); };
+    l.requestUserOnGroundEverySecond = [] { gf_requestUserOnGround(); };
+    l.refreshUserSnapshot = [] { gf_setUserSnapshot(gf_requestUserAircraft()); };
+    l.requestUserTitleAndModel = [] { gf_requestUserTitleAndModel(); };
     l.userPosition = [] {
         const UserAircraft user = gf_userSnapshotCopy();
         return std::pair<double, double>{user.lat, user.lon};
@@ -60,11 +71,7 @@ ShellLinks gf_programShellLinks()
         return LatLon{user.lat, user.lon}.hasPosition();
     };
     l.simUtcSeconds = [] { return g_simUtcSeconds.load(); };
-    l.clearPositionUpdates = [] {
-        std::lock_guard lock(g_simConnectMutex);
-        g_positionBack->clear();
-        g_positionFront->clear();
-    };
+    l.clearPositionUpdates = [] { gf_clearPositionUpdates(); };
     // Id by id, so that the connection thread sends the removals while the queue empties.
     l.moveRemovalsToSim = [] {
         while (!g_removeQueue.empty()) {
@@ -73,22 +80,7 @@ ShellLinks gf_programShellLinks()
             g_removeQueue.pop_front();
         }
     };
-    l.resetSimLink = [] {
-        gf_setUserSnapshot(UserAircraft{});
-        g_beforeSimConnect.exchange(1);
-        {
-            std::lock_guard lock(g_userHalfSpanMutex);
-            g_userHalfSpan.reset();
-        }
-        g_userGroundKnown = false;
-        g_userObjectId = 2;
-        std::lock_guard lock(g_simConnectMutex);
-        g_simCreateRequests.clear();
-        g_simRemoveRequests.clear();
-        g_simClientEvents.clear();
-        g_positionBack->clear();
-        g_positionFront->clear();
-    };
+    l.resetSimLink = [] { gf_resetSimLink(); };
 
     l.readRtLicense = [] { gf_readRtLicense(); };
     l.autoRange = [] { gf_autoRange(); };
