@@ -259,3 +259,47 @@ TEST_F(RtSession, TheLicenceNeverLeaks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtClientState, WriterAndRestartValues)
+{
+    char bytes[] = "abc";
+    EXPECT_EQ(callbackwriter(bytes, 1, 3, nullptr), 0u);
+    std::string out = "x";
+    EXPECT_EQ(callbackwriter(bytes, 1, 3, &out), 3u);
+    EXPECT_EQ(out, "xabc");
+
+    zor::RtTrafficClient& t = g_rtTrafficClient;
+    t.record = nlohmann::json::array({1, 2});
+    t.rrl = 5000;
+    t.stop = true;
+    t.toffset = 60;
+    t.setGuid("g");
+    t.qnh = 990;
+    t.setAirportElevation(12);
+    t.setBoxState({{1, 2, 3, 4}, {5, 6}, 7});
+    t.reportBlocked = false;
+    t.resetForRestart();
+    EXPECT_TRUE(t.record.is_array());
+    EXPECT_TRUE(t.record.empty());
+    EXPECT_EQ(t.rrl.load(), 5000);  // kept from the API
+    EXPECT_FALSE(t.stop.load());
+    EXPECT_EQ(t.toffset.load(), 0);
+    EXPECT_TRUE(t.guid().empty());
+    EXPECT_EQ(t.qnh.load(), 1013);
+    EXPECT_FALSE(t.airportElevationKnown());
+    EXPECT_EQ(t.boxState().boxRange, -1);
+    EXPECT_EQ(t.box().top, 52.44);
+    EXPECT_TRUE(t.reportBlocked);
+    EXPECT_TRUE(t.trafficSeen);
+    t.record = "text";
+    t.reset();
+    EXPECT_EQ(t.record, "");
+    t.record = nullptr;
+    t.reset();
+    EXPECT_TRUE(t.record.is_null());
+    rt_test::resetClientState();
+}
+
+}  // namespace
