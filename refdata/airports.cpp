@@ -11,6 +11,24 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// std::stof / std::stod with the exception texts the program reports ("invalid stof
+// argument", "stod argument out of range"); the standard library's own are terser.
+template <class F>
+auto lf_convert(const std::string& text, const char* name, F convert)
+{
+    try {
+        return convert(text);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument(std::string("invalid ") + name + " argument");
+    } catch (const std::out_of_range&) {
+        throw std::out_of_range(std::string(name) + " argument out of range");
+    }
+}
+
+} // namespace
+
 std::vector<Airport> g_airports;
 bool g_airportsRead = false;
 
@@ -41,9 +59,11 @@ bool gf_readAirports()
                 throw std::runtime_error(p + " not found");
             for (const auto& a : airports.children("airport")) {
                 Airport ap;
-                ap.alt = static_cast<double>(std::stof(gf_attributeString(a, "alt")));
-                ap.lat = std::stod(gf_attributeString(a, "lat"));
-                ap.lon = std::stod(gf_attributeString(a, "lon"));
+                const auto toFloat = [](const std::string& t) { return std::stof(t); };
+                const auto toDouble = [](const std::string& t) { return std::stod(t); };
+                ap.alt = static_cast<double>(lf_convert(gf_attributeString(a, "alt"), "stof", toFloat));
+                ap.lat = lf_convert(gf_attributeString(a, "lat"), "stod", toDouble);
+                ap.lon = lf_convert(gf_attributeString(a, "lon"), "stod", toDouble);
                 ap.iata = gf_attributeString(a, "iata");
                 ap.code = gf_attributeString(a, "code");
                 g_airports.push_back(std::move(ap));

@@ -26,8 +26,10 @@ TEST_F(AirportsTest, ReadsSortedByCodeOncePerProcess)
     noCode.lat = "1";
     noCode.lon = "2";
     noCode.alt = "3";
+    AirportRow lelystad = AirportRow::of("EHLE", "", 52.46, 5.52, 0);
+    lelystad.alt = "123.456789";
     write({AirportRow::of("EHAM", "AMS", 52.3086, 4.7639, -11), AirportRow::of("EDDF", "FRA", 50.0333, 8.5706, 364.1),
-           AirportRow::of("EHLE", "", 52.46, 5.52, 123.456789), noCode});
+           lelystad, noCode});
     EXPECT_TRUE(gf_readAirports());
     ASSERT_EQ(g_airports.size(), 4u);
     EXPECT_EQ(g_airports[0].code, "");
