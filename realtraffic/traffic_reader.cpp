@@ -63,7 +63,7 @@ bool lf_requestBufferedTraffic(int& status)
     zor::RtTrafficClient& c = g_rtTrafficClient;
     if (c.guid().empty()) return false;
     bool result = false;
-    bool begun = false;
+    int index = 0;  // buffers handed over so far
     try {
         const std::string body = lf_body(c, true);
         zor::RtTransfer t = zor::gf_rtPost("/v4/traffic", body, c.reply, &c.curl);
@@ -80,8 +80,6 @@ bool lf_requestBufferedTraffic(int& status)
                 c.rrl = static_cast<int32_t>(zor::gf_rtInt(g_bufferedReply, "rrl", 2000));
                 c.collectIds.exchange(true);
                 if (!lf_empty(zor::gf_rtMember(g_bufferedReply, "data"))) {
-                    int index = 0;
-                    begun = true;
                     for (const char* key : {"buffer_4", "buffer_3", "buffer_2", "buffer_1", "buffer_0"})
                         lf_processBuffer(key, index);
                     result = true;
@@ -94,7 +92,7 @@ bool lf_requestBufferedTraffic(int& status)
         }
     } catch (const std::exception& e) {
         gf_logWarning(fmt::format("buffer traffic exception: {}", e.what()));
-        result = begun;
+        result = index > 0;
     }
     g_bufferedReply = json();
     zor::gf_rtPause(c.rrl.load(), c.stop);

@@ -145,6 +145,8 @@ TEST_F(RtReaderThreads, TrafficReaderEndsOnARefusal)
         {reply(500), "===> Traffic RT API error: 500", false},
         {R"({"status":"200","data":{}})", "===> Traffic RT API error: 100", false},
     };
+    // The first run's buffered reply is malformed: nothing was handed over, so it failed.
+    env.server.script(Route::BufferedTraffic, Reply::json(reply(200, R"("data":[1])")));
     size_t reports = 0;
     for (const Case& k : cases) {
         g_rtWeatherClient.stop = false;
@@ -157,6 +159,8 @@ TEST_F(RtReaderThreads, TrafficReaderEndsOnARefusal)
     }
     // The buffered requests had an empty "data": each failed with no status.
     EXPECT_NE(env.log().find("===> buffer failed 0"), std::string::npos);
+    EXPECT_NE(env.log().find("===> buffer traffic exception: "), std::string::npos);
+    EXPECT_EQ(batches.batches().size(), 0u);
 }
 
 TEST_F(RtReaderThreads, FailuresInsideACycleDoNotEndTheReader)
