@@ -1,0 +1,94 @@
+// What the window hands to the main loop and the counters it reads from the act lists.
+#include "shell/ui_commands.h"
+#include "shell/ui_display_model.h"
+#include "shell/ui_edit_boxes.h"
+#include "shell/app_main_loop.h"
+#include "tests/window/window_fixture.h"
+#include "traffic/traffic.h"
+
+namespace {
+
+class TrafficRequests : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        lf_clearTraffic();
+    }
+    void TearDown() override
+    {
+        lf_clearTraffic();
+        WindowTest::TearDown();
+    }
+    static void lf_clearTraffic()
+    {
+        g_liveActs.clear();
+        g_staticActs.clear();
+        g_liveCreateQueue.clear();
+        g_removeQueue.clear();
+    }
+    static LiveAct& lf_live(const std::string& callsign, int32_t status, int32_t phase, int32_t objectId)
+    {
+        LiveAct& act = g_liveActs.emplace_back();
+        act.identity.callsign = callsign;
+        act.status = status;
+        act.phase = phase;
+        act.objectId = objectId;
+        return act;
+    }
+    static StaticAct& lf_static(int32_t status, int32_t objectId)
+    {
+        StaticAct& act = g_staticActs.emplace_back();
+        act.status = status;
+        act.objectId = objectId;
+        return act;
+    }
+};
+
+}  // namespace
+
+TEST_F(TrafficRequests, CountersChangeOnlyWhenTheCountsDo)
+{
+    lf_live("A", InSim, Taxi, 11);
+    lf_live("B", InSim, Parked, 12);
+    lf_live("C", CreationRequested, New, 0);
+    lf_static(InSim, 21);
+    lf_static(Removing, 22);
+    lf_static(WaitingForCreation, 0);
+    platform::headless::takeInvalidations();
+
+    lf_updateCounters();
+    EXPECT_EQ(g_mainWindow.liveCount, 1);
+    EXPECT_EQ(g_mainWindow.parkedLiveCount, 1);
+    EXPECT_EQ(g_mainWindow.parkedStaticCount, 2);
+    EXPECT_EQ(platform::headless::takeInvalidations(), (std::vector<platform::Rect>{infoPanelRect, parkingPanelRect}));
+
+    lf_updateCounters();
+    EXPECT_TRUE(platform::headless::takeInvalidations().empty());
+}
+
+TEST_F(TrafficRequests, TimeShiftReplacesTheTrafficOnTheMainLoop)
+{
+    lf_live("INSIM", InSim, Airborne, 11);
+    lf_live("QUEUED", CreationRequested, New, 0);
+    lf_live("SENT", CreationRequested, New, 0);
+    CreateRequest queued;
+    queued.callsign = "QUEUED";
+    g_liveCreateQueue.push_back(queued);
+    lf_static(InSim, 21);
+
+    lf_setTimeShift(60, false);
+    EXPECT_EQ(g_liveActs.size(), 3U) << "the UI thread leaves the lists alone";
+    EXPECT_EQ(g_liveActs[0].status, InSim);
+
+    gf_serveWindowRequests();
+    ASSERT_EQ(g_liveActs.size(), 2U) << "the queued creation is withdrawn with its act";
+    EXPECT_EQ(g_liveActs[0].identity.callsign, "INSIM");
+    EXPECT_EQ(g_liveActs[0].status, Removing);
+    EXPECT_EQ(g_liveActs[1].identity.callsign, "SENT");
+    EXPECT_EQ(g_liveActs[1].removeWhenCreated, 1);
+    EXPECT_TRUE(g_liveCreateQueue.empty());
+    EXPECT_EQ(g_staticActs[0].status, Removing);
+    EXPECT_EQ(g_renewalRequest.load(), 1);
+    EXPECT_EQ(g_timeShiftReplaceRequest.load(), 0);
+}
