@@ -1,0 +1,344 @@
+// The whole program against the stand-ins: the real (FLTK) window on a private X server, the
+// stand-in simulator inside the process (from the run's scenario file), the RealTraffic and the
+// distribution stand-ins on loopback ports picked at run time. The test runs the program's entry
+// on its main thread (the UI thread) and drives it from a second thread: a start up to the main
+// loop, a restart, and a close through the window's close box.
+//
+// The program reads its folders from the environment when the process starts, so the test lays
+// out the run folder and then runs itself again with the run's environment.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "platform/simconnect/sim_control.h"
+#include "platform/window/window.h"
+#include "shell/app_entry.h"
+#include "shell/app_exit.h"
+#include "shell/app_links.h"
+#include "shell/app_startup.h"
+#include "shell/ui_display_model.h"
+#include "tests/e2e/e2e_xserver.h"
+#include "tools/distserver/dist_server.h"
+#include "tools/rtserver/rt_serve_scenario.h"
+#include "tools/runfolder/run_folder.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kChildMark = "TVNK_E2E_CHILD";
+constexpr int kQnh = 1021;  // the stand-in's weather, so that the window shows ours
+
+runfolder::Layout lf_layout()
+{
+    runfolder::Layout layout;
+    layout.root = TVNK_E2E_DIR;
+    layout.programFolder = layout.root / "TVNK_P3D";
+    return layout;
+}
+
+std::string lf_readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lf_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1));
+    return lines;
+}
+
+// Index of the first line at or after from that holds text; lines.size() when none does.
+std::size_t lf_find(const std::vector<std::string>& lines, const std::string& text, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return i;
+    return lines.size();
+}
+
+std::size_t lf_countLines(const std::vector<std::string>& lines, const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+// The steps of a start as Log.txt shows them, in this order; found from line from on.
+// Returns the line after the last step, or an empty text naming the first step missing.
+std::size_t lf_checkStartSteps(const std::vector<std::string>& lines, std::size_t from, bool restart,
+                               std::string& missing)
+{
+    std::vector<std::string> steps = {"program folder", "settings", "data folders", "RealTraffic licence"};
+    if (!restart)
+        steps.push_back("version check");
+    for (const char* s : {"reference database", "airport list", "park airports", "simulator connection",
+                          "waiting for the simulator", "waiting for the user position",
+                          "RealTraffic authentication", "Weather Reader", "Traffic Reader", "main loop"})
+        steps.push_back(s);
+    for (const std::string& step : steps) {
+        from = lf_find(lines, "Start-up: " + step, from);
+        if (from == lines.size()) {
+            missing = step;
+            return from;
+        }
+        ++from;
+    }
+    return from;
+}
+
+int lf_threadCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Polls cond every 20 ms until it holds or the limit has passed.
+bool lf_waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// Lays out the run folder and runs this test again in the run's environment.
+void lf_prepareAndRunAgain()
+{
+    const runfolder::Layout layout = lf_layout();
+    fs::remove_all(layout.root);
+    fs::create_directories(layout.programFolder);
+    fs::copy(TVNK_E2E_DOCS, layout.programFolder / "docs", fs::copy_options::recursive);
+    runfolder::layOut(layout);
+    const fs::path runtime = layout.root / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ::setenv("XDG_CONFIG_HOME", layout.configHome().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", layout.dataHome().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);  // a lock of its own: a running program does not meet it
+    ::setenv(simstandin::kScenarioEnvVar, layout.scenarioFile().c_str(), 1);
+    ::setenv(kChildMark, "1", 1);
+    // Font caches the font library keeps for the life of the process.
+    const std::string lsan = std::string("suppressions=") + TVNK_E2E_SUPPRESSIONS + "/lsan_e2e.supp:print_suppressions=0";
+    ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+    // The same command line (test filter included), from the kernel's copy.
+    const std::string cmdline = lf_readFile("/proc/self/cmdline");
+    std::vector<std::string> args;
+    for (std::size_t at = 0; at < cmdline.size();) {
+        const std::size_t end = cmdline.find('\0', at);
+        args.push_back(cmdline.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? cmdline.size() : end + 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+}
+
+// The checks of the driver thread, reported by the test's thread.
+struct Findings {
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    void add(const std::string& text)
+    {
+        std::lock_guard lock(mutex);
+        failures.push_back(text);
+    }
+};
+
+std::string lf_logTail(const fs::path& log)
+{
+    const std::vector<std::string> lines = lf_lines(lf_readFile(log));
+    std::string tail;
+    for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
+        tail += "\n    " + lines[i];
+    return tail;
+}
+
+std::string lf_errorLine()
+{
+    std::lock_guard lock(g_displayMutex);
+    return g_mainWindow.errorText;
+}
+
+} // namespace
+
+TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
+{
+    if (!std::getenv(kChildMark)) {
+        lf_prepareAndRunAgain();
+        FAIL() << "could not run the test again in the run's environment";
+    }
+    const runfolder::Layout layout = lf_layout();
+    ASSERT_EQ(::chdir(layout.programFolder.c_str()), 0);
+
+    e2e::XServer xserver;
+    ASSERT_FALSE(xserver.display().empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", xserver.display().c_str(), 1);
+
+    // RealTraffic stand-in with synthetic traffic around the user's airport (the scenario's).
+    rtsim::Server rt;
+    rtsim::serveScenario(rt, std::make_shared<const rtsim::TrafficScenario>(rtsim::Airport{}, 4, 4, 3, 6, 1), [] {
+        using namespace std::chrono;
+        return duration<double>(system_clock::now().time_since_epoch()).count();
+    });
+    std::string weather = rtsim::Server::defaultReply(rtsim::Route::Weather).body;
+    const auto qnhAt = weather.find("1013");
+    ASSERT_NE(qnhAt, std::string::npos);
+    weather.replace(qnhAt, 4, std::to_string(kQnh));
+    rt.setFallback(rtsim::Route::Weather, [weather](const rtsim::Recorded&) { return rtsim::Reply::json(weather); });
+    rt.start(0);
+    distserver::DistServer dist(layout.distFolder());
+    ASSERT_GT(dist.start(0), 0);
+    for (const auto& [name, value] : runfolder::environment(layout, rt.port(), dist.port()))
+        ::setenv(name.c_str(), value.c_str(), 1);
+    // One request each, so that both servers' worker threads exist before the count.
+    EXPECT_TRUE(httplib::Client("127.0.0.1", rt.port()).Get("/warm-up"));
+    EXPECT_TRUE(httplib::Client("127.0.0.1", dist.port()).Get("/downloads/release/version_P3D.json"));
+    const int baseThreads = lf_threadCount();
+
+    Findings findings;
+    std::atomic<bool> programEnded{false};
+    const fs::path log = layout.logFile();
+    int runningThreads = 0;
+
+    std::thread driver([&] {
+        auto lines = [&] { return lf_lines(lf_readFile(log)); };
+        auto closeNow = [&] {
+            if (!e2e::pressCloseBox(xserver.display(), "TVNK_P3D"))
+                gf_requestExit(ExitReason::USER_CLOSED_SIM, 0);
+            if (!lf_waitUntil([&] { return programEnded.load(); }, 40s)) {
+                findings.add("the program did not end after the close request" + lf_logTail(log));
+                platform::quit(1);
+            }
+        };
+
+        // A start up to the main loop, with the simulator, RealTraffic, weather and traffic.
+        if (!lf_waitUntil([&] { return lf_find(lines(), "Start-up: main loop") != lines().size(); }, 40s)) {
+            findings.add("no main loop within 40 s; error line \"" + lf_errorLine() + "\"" + lf_logTail(log));
+            closeNow();
+            return;
+        }
+        const bool running = lf_waitUntil(
+            [&] {
+                return g_mainWindow.simLamp.load() && g_mainWindow.g_rtLamp.load() &&
+                       g_mainWindow.g_qnhShown.load() == kQnh && rt.count(rtsim::Route::LiveTraffic) >= 2 &&
+                       gf_shellLinks().trafficDataTime() != 0;
+            },
+            20s);
+        if (!running) {
+            findings.add("not running with the stand-ins: sim lamp " + std::to_string(g_mainWindow.simLamp.load()) +
+                         ", RT lamp " + std::to_string(g_mainWindow.g_rtLamp.load()) + ", QNH " +
+                         std::to_string(g_mainWindow.g_qnhShown.load()) + ", traffic requests " +
+                         std::to_string(rt.count(rtsim::Route::LiveTraffic)) + lf_logTail(log));
+            closeNow();
+            return;
+        }
+        if (!lf_errorLine().empty())
+            findings.add("error line while running: " + lf_errorLine());
+        if (rt.count(rtsim::Route::Auth) != 1 || rt.count(rtsim::Route::Deauth) != 0)
+            findings.add("one authentication and no sign-off expected before the restart");
+        if (!lf_waitUntil([&] { return e2e::windowMapped(xserver.display(), "TVNK_P3D"); }, 10s) ||
+            !e2e::screenshot(xserver.display(), TVNK_E2E_SCREENSHOT))
+            findings.add("no screenshot of the window");
+
+        // A second copy of the program ends at once and leaves the running copy's log alone.
+        {
+            const std::size_t logSize = lf_readFile(log).size();
+            EXPECT_EQ(wWinMain(true), -1) << "a second instance was let through";
+            if (lf_readFile(log).size() < logSize)
+                findings.add("the second instance touched Log.txt");
+        }
+
+        // Restart: the old run's threads end, a new run comes up with a new session.
+        runningThreads = lf_threadCount();
+        const std::size_t firstMainLoop = lf_find(lines(), "Start-up: main loop");
+        gf_requestExit(ExitReason::RESTART, 1);
+        const bool restarted = lf_waitUntil(
+            [&] {
+                const auto l = lines();
+                const std::size_t exiting = lf_find(l, "Exiting: RESTART", firstMainLoop);
+                return exiting < l.size() && lf_find(l, "Start-up: main loop", exiting) < l.size();
+            },
+            40s);
+        if (!restarted) {
+            findings.add("no new main loop after the restart" + lf_logTail(log));
+            closeNow();
+            return;
+        }
+        if (!lf_waitUntil([&] { return rt.count(rtsim::Route::Deauth) == 1 && rt.count(rtsim::Route::Auth) == 2; }, 10s))
+            findings.add("the restart should sign off once and authenticate again: " +
+                         std::to_string(rt.count(rtsim::Route::Deauth)) + " sign-offs, " +
+                         std::to_string(rt.count(rtsim::Route::Auth)) + " authentications");
+        if (!lf_waitUntil([&] { return lf_threadCount() == runningThreads; }, 10s))
+            findings.add("threads of the old run are left: " + std::to_string(lf_threadCount()) + " threads, " +
+                         std::to_string(runningThreads) + " before the restart");
+        if (simstandin::openConnections().size() != 1)
+            findings.add("one simulator connection expected after the restart, found " +
+                         std::to_string(simstandin::openConnections().size()));
+
+        // The final close through the window's close box.
+        closeNow();
+    });
+
+    const int exitCode = wWinMain(false);
+    programEnded = true;
+    driver.join();
+    for (const std::string& failure : findings.failures)
+        ADD_FAILURE() << failure;
+    if (!findings.failures.empty())
+        return;
+
+    EXPECT_EQ(exitCode, 0);
+    const std::vector<std::string> lines = lf_lines(lf_readFile(log));
+    std::string missing;
+    const std::size_t afterFirst = lf_checkStartSteps(lines, 0, false, missing);
+    EXPECT_TRUE(missing.empty()) << "first start: step \"" << missing << "\" missing or out of order";
+    const std::size_t restartAt = lf_find(lines, "Exiting: RESTART", afterFirst);
+    EXPECT_LT(restartAt, lines.size());
+    const std::size_t afterSecond = lf_checkStartSteps(lines, restartAt, true, missing);
+    EXPECT_TRUE(missing.empty()) << "start after the restart: step \"" << missing << "\" missing or out of order";
+    const std::size_t closeAt = lf_find(lines, "Exiting: USER CLOSED SIM", afterSecond);
+    EXPECT_LT(closeAt, lines.size());
+    EXPECT_LT(lf_find(lines, "User closed TVNK_P3D", closeAt), lines.size());
+    EXPECT_EQ(lf_countLines(lines, "Exiting: "), 2u);
+    EXPECT_EQ(lf_countLines(lines, "a thread of the run did not end"), 0u);
+    EXPECT_EQ(lf_countLines(lines, "No traffic in this region?"), 0u);
+
+    // Both sessions signed off; no thread of the program is left.
+    EXPECT_EQ(rt.count(rtsim::Route::Deauth), 2u);
+    EXPECT_EQ(gf_runThreadCount(), 0);
+    EXPECT_FALSE(g_simConnectThread.joinable());
+    EXPECT_TRUE(simstandin::openConnections().empty());
+    simstandin::stopFrameTimer();  // the simulator's own thread
+    EXPECT_TRUE(lf_waitUntil([&] { return lf_threadCount() == baseThreads; }, 10s))
+        << lf_threadCount() << " threads left, " << baseThreads << " before the program ran";
+}

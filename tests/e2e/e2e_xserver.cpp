@@ -1,0 +1,135 @@
+#include "tests/e2e/e2e_xserver.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace e2e {
+
+XServer::XServer()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
+        ::dup2(fds[1], 3);                   // dup2 clears close-on-exec
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char ch = 0;
+    pollfd ready{fds[0], POLLIN, 0};
+    // A server that neither reports its display nor ends within 20 s is given up.
+    while (m_pid > 0 && ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n')
+        number += ch;
+    ::close(fds[0]);
+    if (!number.empty() && ch == '\n')
+        m_display = ":" + number;
+    else
+        stop();
+}
+
+XServer::~XServer() { stop(); }
+
+void XServer::stop()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    for (int i = 0; i < 500 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; ++i)
+        ::usleep(10000);
+    if (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    m_pid = -1;
+}
+
+namespace {
+
+// The mapped top-level window with this title, 0 when there is none.
+Window lf_findWindow(Display* dpy, const std::string& title)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            if (title == name && XGetWindowAttributes(dpy, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+struct Connection {
+    explicit Connection(const std::string& display) : dpy(XOpenDisplay(display.c_str())) {}
+    ~Connection()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
+    Display* dpy;
+};
+
+} // namespace
+
+bool windowMapped(const std::string& display, const std::string& title)
+{
+    Connection c(display);
+    return c.dpy && lf_findWindow(c.dpy, title) != 0;
+}
+
+bool pressCloseBox(const std::string& display, const std::string& title)
+{
+    Connection c(display);
+    if (!c.dpy)
+        return false;
+    const Window window = lf_findWindow(c.dpy, title);
+    if (window == 0)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(c.dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(c.dpy, "WM_DELETE_WINDOW", False));
+    const bool sent = XSendEvent(c.dpy, window, False, NoEventMask, &e) != 0;
+    XSync(c.dpy, False);
+    return sent;
+}
+
+bool screenshot(const std::string& display, const std::filesystem::path& png)
+{
+    const std::filesystem::path xwd = png.string() + ".xwd";
+    const std::string command = "xwd -root -silent -display " + display + " -out '" + xwd.string() +
+                                "' && convert 'xwd:" + xwd.string() + "' '" + png.string() + "'";
+    const bool ok = std::system(command.c_str()) == 0;
+    std::error_code ec;
+    std::filesystem::remove(xwd, ec);
+    return ok;
+}
+
+} // namespace e2e

@@ -1,0 +1,100 @@
+#include "tools/runfolder/run_folder.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "refdata/version.h"
+#include "tests/support/airports_builder.h"
+#include "tests/support/dbase_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace runfolder {
+
+namespace {
+
+void lf_write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        throw std::runtime_error("runfolder: cannot write " + path.string());
+}
+
+} // namespace
+
+std::string scenarioText(const Place& place)
+{
+    // Titles of the installed AI aircraft, so that creations have a model to use.
+    return fmt::format(
+        "# Stand-in simulator of a run: a running flight, the user parked at {0}.\n"
+        "simulator.name = Prepar3D v5\n"
+        "simulator.version = 5.4.0.1\n"
+        "flight.running = yes\n"
+        "frames.rate = 30\n"
+        "user.title = Airliner Demo Livery\n"
+        "user.model = A320\n"
+        "user.position = {1:.6f}, {2:.6f}, {3:.0f}\n"
+        "user.heading = 240\n"
+        "user.on_ground = yes\n"
+        "terrain.elevation = {4:.0f}\n"
+        "title = Airliner Demo Livery | A320 | aircraft | 7.5 | 0.6\n"
+        "title = Narrowbody Demo Livery | B738 | aircraft | 7 | 0.5\n"
+        "title = Widebody Demo Livery | B77W | aircraft | 11 | 0.4\n"
+        "title = Rotor Demo Livery | EC35 | helicopter | 4\n",
+        place.icao, place.lat, place.lon, place.elevationFt + 8, place.elevationFt);
+}
+
+void layOut(const Layout& layout, const Place& place)
+{
+    fs::create_directories(layout.root);
+    fs::create_directories(layout.configHome());
+    fs::create_directories(layout.simulatorFolder() / "Scenery");
+    fs::create_directories(layout.simulatorFolder() / "SimObjects" / "Airplanes");
+
+    // The simulator's install key, read by the program's detection of the simulator.
+    lf_write(layout.dataHome() / "registry.txt",
+             fmt::format("HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v5\\SetupPath={}\n",
+                         layout.simulatorFolder().string()));
+    lf_write(layout.scenarioFile(), scenarioText(place));
+    // Any licence passes the stand-in; the file is the user's credential, so keep it private.
+    lf_write(layout.licenceFile(), "{\"License\":\"stand-in licence\"}\n");
+    fs::permissions(layout.licenceFile(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // The distribution server's folder: the version of this build (no update is offered) and
+    // the reference database.
+    lf_write(layout.distFolder() / "release" / "version_P3D.json", g_programVersion.toString() + "\n");
+    if (!writeDbaseZip(layout.distFolder() / "dbase.zip", DbaseTable::sample()))
+        throw std::runtime_error("runfolder: cannot write " + (layout.distFolder() / "dbase.zip").string());
+
+    // The airport list the program folder holds.
+    const std::vector<AirportRow> rows = {
+        AirportRow::of(place.icao, place.iata, place.lat, place.lon, place.elevationFt),
+        AirportRow::of("EHLE", "LEY", 52.460278, 5.527222, -13),
+        AirportRow::of("EHRD", "RTM", 51.956944, 4.437222, -15),
+        AirportRow::of("EDDF", "FRA", 50.033333, 8.570556, 364),
+        AirportRow::of("EGLL", "LHR", 51.4775, -0.461389, 83),
+    };
+    const fs::path airports = layout.programFolder / "input" / "airports_p3d.xml";
+    fs::create_directories(airports.parent_path());
+    if (!writeAirportsFile(airports, rows))
+        throw std::runtime_error("runfolder: cannot write " + airports.string());
+}
+
+std::map<std::string, std::string> environment(const Layout& layout, int rtPort, int distPort)
+{
+    return {
+        {"XDG_CONFIG_HOME", layout.configHome().string()},
+        {"XDG_DATA_HOME", layout.dataHome().string()},
+        {"TVNK_SIM_SCENARIO", layout.scenarioFile().string()},
+        {"TVNK_RT_API_BASE", fmt::format("http://127.0.0.1:{}", rtPort)},
+        {"TVNK_DOWNLOAD_BASE", fmt::format("http://127.0.0.1:{}/downloads/", distPort)},
+    };
+}
+
+} // namespace runfolder
