@@ -22,21 +22,26 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <signal.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
 
+#include "foundation/hooks.h"
 #include "platform/simconnect/sim_control.h"
 #include "platform/window/window.h"
 #include "shell/app_entry.h"
 #include "shell/app_exit.h"
 #include "shell/app_links.h"
 #include "shell/app_startup.h"
+#include "realtraffic/rt_client.h"
+#include "realtraffic/rt_seams.h"
 #include "shell/ui_display_model.h"
 #include "tests/e2e/e2e_xserver.h"
 #include "tools/distserver/dist_server.h"
 #include "tools/rtserver/rt_serve_scenario.h"
 #include "tools/runfolder/run_folder.h"
+#include "traffic/traffic.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -183,6 +188,23 @@ std::string lf_logTail(const fs::path& log)
     return tail;
 }
 
+// Runs the program's executable in folder and returns its exit status (-1 when it did not end in 20 s).
+int lf_runProgramIn(const fs::path& folder)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) == 0)
+            ::execl(TVNK_E2E_PROGRAM, TVNK_E2E_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (lf_waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
 std::string lf_errorLine()
 {
     std::lock_guard lock(g_displayMutex);
@@ -225,6 +247,21 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     EXPECT_TRUE(httplib::Client("127.0.0.1", dist.port()).Get("/downloads/release/version_P3D.json"));
     const int baseThreads = lf_threadCount();
 
+    // Watches the Traffic Reader's hand-overs on their way to the traffic engine: a batch for the
+    // main loop counts when the engine takes it (main loop on, no batch waiting).
+    std::atomic<int> batchesHandedOver{0};
+    auto schedule = std::make_shared<zor::Hook<void(zor::RtTrafficClient&, int32_t)>::Function>();
+    *schedule = g_rtScheduleBatchHook.set([schedule, &batchesHandedOver](zor::RtTrafficClient& client, int32_t delay) {
+        bool taken = false;
+        if (delay == 30 && !client.live.empty()) {
+            std::lock_guard lock(g_liveBatchMutex);
+            taken = g_mainLoopActive && g_liveBatch.empty();
+        }
+        (*schedule)(client, delay);
+        if (taken)
+            ++batchesHandedOver;
+    });
+
     Findings findings;
     std::atomic<bool> programEnded{false};
     const fs::path log = layout.logFile();
@@ -242,7 +279,11 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         };
 
         // A start up to the main loop, with the simulator, RealTraffic, weather and traffic.
-        if (!lf_waitUntil([&] { return lf_find(lines(), "Start-up: main loop") != lines().size(); }, 40s)) {
+        auto hasLine = [&](const std::string& text) {
+            const auto l = lines();
+            return lf_find(l, text) < l.size();
+        };
+        if (!lf_waitUntil([&] { return hasLine("Start-up: main loop"); }, 40s)) {
             findings.add("no main loop within 40 s; error line \"" + lf_errorLine() + "\"" + lf_logTail(log));
             closeNow();
             return;
@@ -250,15 +291,15 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         const bool running = lf_waitUntil(
             [&] {
                 return g_mainWindow.simLamp.load() && g_mainWindow.g_rtLamp.load() &&
-                       g_mainWindow.g_qnhShown.load() == kQnh && rt.count(rtsim::Route::LiveTraffic) >= 2 &&
-                       gf_shellLinks().trafficDataTime() != 0;
+                       g_mainWindow.g_qnhShown.load() == kQnh && batchesHandedOver.load() >= 2;
             },
             20s);
         if (!running) {
             findings.add("not running with the stand-ins: sim lamp " + std::to_string(g_mainWindow.simLamp.load()) +
                          ", RT lamp " + std::to_string(g_mainWindow.g_rtLamp.load()) + ", QNH " +
                          std::to_string(g_mainWindow.g_qnhShown.load()) + ", traffic requests " +
-                         std::to_string(rt.count(rtsim::Route::LiveTraffic)) + lf_logTail(log));
+                         std::to_string(rt.count(rtsim::Route::LiveTraffic)) + ", batches handed over " +
+                         std::to_string(batchesHandedOver.load()) + lf_logTail(log));
             closeNow();
             return;
         }
@@ -270,12 +311,18 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
             !e2e::screenshot(xserver.display(), TVNK_E2E_SCREENSHOT))
             findings.add("no screenshot of the window");
 
-        // A second copy of the program ends at once and leaves the running copy's log alone.
+        // A second copy of the program, in this process or started beside it, ends at once (exit
+        // code -1) and writes no log.
         {
             const std::size_t logSize = lf_readFile(log).size();
-            EXPECT_EQ(wWinMain(true), -1) << "a second instance was let through";
-            if (lf_readFile(log).size() < logSize)
-                findings.add("the second instance touched Log.txt");
+            if (wWinMain(true) != -1)
+                findings.add("a second instance in the process was let through");
+            const fs::path other = layout.root / "second";
+            fs::create_directories(other / "docs");
+            if (const int status = lf_runProgramIn(other); status != 255)
+                findings.add("a second program beside the first ended with " + std::to_string(status));
+            if (fs::exists(other / "Log.txt") || lf_readFile(log).size() < logSize)
+                findings.add("the second instance wrote a log");
         }
 
         // Restart: the old run's threads end, a new run comes up with a new session.
@@ -312,6 +359,7 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     const int exitCode = wWinMain(false);
     programEnded = true;
     driver.join();
+    g_rtScheduleBatchHook.set(*schedule);
     for (const std::string& failure : findings.failures)
         ADD_FAILURE() << failure;
     if (!findings.failures.empty())
