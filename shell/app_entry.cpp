@@ -37,6 +37,7 @@ int lf_runApplication()
 {
     if (!initInstance("TVNK_P3D")) {
         gf_logLine("initInstance failed");
+        std::cerr << "TVNK_P3D: the main window could not be created (no display?)\n";
         return 0;
     }
     try {

@@ -15,7 +15,6 @@
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
 #include "foundation/week_time.h"
-#include "liveries/liveries.h"
 #include "parking/parking.h"
 #include "platform/window/window.h"
 #include "shell/app_entry.h"

@@ -10,7 +10,6 @@
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/week_time.h"
-#include "liveries/liveries.h"
 #include "parking/parking.h"
 #include "platform/system/system.h"
 #include "shell/app_exit.h"

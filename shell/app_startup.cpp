@@ -19,15 +19,11 @@
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "foundation/week_time.h"
-#include "liveries/liveries.h"
-#include "parking/parking.h"
-#include "scenery/scenery.h"
 #include "shell/app_exit.h"
 #include "shell/app_links.h"
 #include "shell/app_main_loop.h"
 #include "shell/app_reporter.h"
 #include "shell/app_ui.h"
-#include "traffic/traffic.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
