@@ -5,6 +5,7 @@
 
 #include "foundation/log.h"
 #include "realtraffic/live_records.h"
+#include "simlink/user_aircraft.h"
 #include "traffic/intake.h"
 #include "traffic/traffic.h"
 
@@ -26,6 +27,8 @@ void gf_trafficCycle()
             g_liveBatch.pop_back();
         }
     }
+    if (g_cycleCount % 100 == 0)
+        gf_setUserSnapshot(gf_requestUserAircraft());
     ++g_cycleCount;
 }
 
