@@ -269,6 +269,7 @@ void lf_enableTimeShiftControls(bool enable)
     if (!enable) {
         g_mainWindow.timeShiftLabelsActive = false;
         gf_invalidate(infoPanelRect);
+        gf_invalidate(settingsPanelRect);  // the captions that turn grey are painted there
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -184,7 +185,11 @@ TEST_F(Commands, TimeShiftLabelsGreyWhenTheControlsAreDisabled)
     lf_enableTimeShiftControls(true);
     EXPECT_TRUE(platform::isEnabled(TIME_SHIFT_DAYS.controlId));
     EXPECT_TRUE(g_mainWindow.timeShiftLabelsActive);
+    platform::headless::takeInvalidations();
     lf_enableTimeShiftControls(false);
+    const auto regions = platform::headless::takeInvalidations();
+    EXPECT_NE(std::find(regions.begin(), regions.end(), settingsPanelRect), regions.end())
+        << "the grey captions are repainted";
     for (const ParamControl* c : std::initializer_list<const ParamControl*>{
              &TIME_SHIFT_DAYS, &TIME_SHIFT_HOURS, &TIME_SHIFT_MINS, &SIM_TIME, &KEEP_SIM_TIME_PAR}) {
         EXPECT_FALSE(platform::isEnabled(c->controlId)) << c->controlId;
