@@ -4,6 +4,8 @@
 #include "shell/ui_edit_boxes.h"
 #include "shell/app_main_loop.h"
 #include "tests/window/window_fixture.h"
+#include "foundation/settings_catalogue.h"
+#include "simlink/sim_queues.h"
 #include "traffic/traffic.h"
 
 namespace {
@@ -91,4 +93,32 @@ TEST_F(TrafficRequests, TimeShiftReplacesTheTrafficOnTheMainLoop)
     EXPECT_EQ(g_staticActs[0].status, Removing);
     EXPECT_EQ(g_renewalRequest.load(), 1);
     EXPECT_EQ(g_timeShiftReplaceRequest.load(), 0);
+}
+
+TEST_F(TrafficRequests, NavLightsReachEveryParkedAircraftInTheSimulator)
+{
+    lf_live("TAXI", InSim, Taxi, 11);
+    lf_live("PARKED", InSim, Parked, 12);
+    lf_live("GOING", Removing, Parked, 13);
+    lf_static(InSim, 21);
+    lf_static(CreationRequested, 0);
+    {
+        std::lock_guard lock(g_simConnectMutex);
+        g_simClientEvents.clear();
+    }
+    openWindow();
+    ASSERT_TRUE(platform::headless::click(NAV_LIGHTS_WHILE_PARKED.controlId));  // default on: now off
+    {
+        std::lock_guard lock(g_simConnectMutex);
+        EXPECT_TRUE(g_simClientEvents.empty()) << "the UI thread leaves the lists alone";
+    }
+    gf_serveWindowRequests();
+    std::lock_guard lock(g_simConnectMutex);
+    ASSERT_EQ(g_simClientEvents.size(), 2U);
+    EXPECT_EQ(g_simClientEvents[0].objectId, 21U);
+    EXPECT_EQ(g_simClientEvents[1].objectId, 12U);
+    for (const SimClientEvent& e : g_simClientEvents) {
+        EXPECT_EQ(e.data, 0);
+    }
+    g_simClientEvents.clear();
 }
