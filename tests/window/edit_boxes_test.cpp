@@ -243,6 +243,13 @@ TEST_F(EditBoxes, InstallPath)
     EXPECT_EQ(boxText(ALL_INSTALL_PATH), missing) << "stays as typed";
     EXPECT_EQ(m_exitThreads, 0);
 
+    // A path the file system cannot even look at (a name too long) is reported, not acted on.
+    const std::string unreadable = "/" + std::string(300, 'a');
+    enter(ALL_INSTALL_PATH.controlId, unreadable);
+    EXPECT_EQ(statusText().rfind("This install path cannot be checked: " + unreadable, 0), 0U) << statusText();
+    EXPECT_EQ(SIM_INSTALL_PATH.value(), "");
+    EXPECT_EQ(m_exitThreads, 0);
+
     enter(ALL_INSTALL_PATH.controlId, folder().string());
     EXPECT_EQ(SIM_INSTALL_PATH.value(), folder().string());
     EXPECT_EQ(savedValue("SIM_INSTALL_PATH"), folder().string());
