@@ -2,7 +2,7 @@
 
 #include "liveries/liveries.h"
 
-bool g_liveriesProcessed = false;
+std::atomic<bool> g_liveriesProcessed{false};
 std::vector<std::string> g_lightTypes;
 std::vector<std::string> g_bizjetTypes;
 std::vector<std::string> g_rotorcraftTypes;

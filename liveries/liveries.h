@@ -2,12 +2,13 @@
 // Livery catalogue and matching: what the start-up, the main loop, the exit
 // sequence and the reference queries use of it.
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The scanned liveries have been processed into the index in this process.
-extern bool g_liveriesProcessed;
+extern std::atomic<bool> g_liveriesProcessed;
 
 // Installed type codes of the categories Light, Buzjets and Rotorcraft,
 // sorted without duplicates; filled before the traffic starts.

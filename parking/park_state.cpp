@@ -10,9 +10,9 @@ std::list<ParkAirport> g_parkAirports;
 std::vector<Parkpos> g_parkposList;
 std::atomic<uint8_t> g_apfLoaded{0};
 std::atomic<bool> g_staticParkingActive{false};
-bool g_apfSettingsChanged = false;
+std::atomic<bool> g_apfSettingsChanged{false};
 int g_apfUpdates = 0;
-int g_rtTrafficWeek = 0;
+std::atomic<int> g_rtTrafficWeek{0};
 std::set<std::string> g_candidateCallsigns;
 std::set<uint32_t> g_candidateHexIds;
 

@@ -101,9 +101,9 @@ bool gf_frontParkAirport(ParkAirport& entry);
 extern std::vector<Parkpos> g_parkposList;     // the park airport's stands
 extern std::atomic<uint8_t> g_apfLoaded;       // the park airport's stand file is loaded
 extern std::atomic<bool> g_staticParkingActive;
-extern bool g_apfSettingsChanged;              // a per-airport setting changed
+extern std::atomic<bool> g_apfSettingsChanged;             // a per-airport setting changed
 extern int g_apfUpdates;                       // learned updates since the file was loaded
-extern int g_rtTrafficWeek;                    // the airport file's RT_traffic_week
+extern std::atomic<int> g_rtTrafficWeek;                 // the airport file's RT_traffic_week
 extern std::set<std::string> g_candidateCallsigns;
 extern std::set<uint32_t> g_candidateHexIds;
 

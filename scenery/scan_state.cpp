@@ -2,4 +2,4 @@
 
 #include "scenery/scenery.h"
 
-int g_offlineLearningCount = 0;
+std::atomic<int> g_offlineLearningCount{0};

@@ -105,22 +105,25 @@ TEST(HandoverThreads, ReaderAndMainLoopExchangeWholeBatchesInOrder)
     });
     uint32_t lastHex = 0;
     int taken = 0;
-    while (!done) {
+    // A batch arrives whole or not at all, and never older than the last one.
+    auto takeBatch = [&] {
         std::vector<RtLiveRecord> batch;
         {
             std::lock_guard lock(g_liveBatchMutex);
             batch.swap(g_liveBatch);
         }
         if (batch.empty())
-            continue;
-        // A batch arrives whole or not at all, and never older than the last one.
+            return;
         ASSERT_EQ(batch.size(), 2u);
         EXPECT_EQ(batch[0].hexId, batch[1].hexId);
         EXPECT_GT(batch[0].hexId, lastHex);
         lastHex = batch[0].hexId;
         ++taken;
-    }
+    };
+    while (!done)
+        takeBatch();
     reader.join();
+    takeBatch();  // the batch that waited when the reader ended
     EXPECT_GE(taken, 1);
     gf_setRtHandOver(false);
     std::lock_guard lock(g_liveBatchMutex);
