@@ -339,6 +339,7 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         // Restart: the old run's threads end, a new run comes up with a new session.
         runningThreads = lf_threadCount();
         const std::size_t firstMainLoop = lf_find(lines(), "Start-up: main loop");
+        const int batchesBefore = batchesHandedOver.load();
         gf_requestExit(ExitReason::RESTART, 1);
         const bool restarted = lf_waitUntil(
             [&] {
@@ -356,6 +357,13 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
             findings.add("the restart should sign off once and authenticate again: " +
                          std::to_string(rt.count(rtsim::Route::Deauth)) + " sign-offs, " +
                          std::to_string(rt.count(rtsim::Route::Auth)) + " authentications");
+        if (!lf_waitUntil(
+                [&] {
+                    return g_mainWindow.simLamp.load() && g_mainWindow.g_rtLamp.load() &&
+                           g_mainWindow.g_qnhShown.load() == kQnh && batchesHandedOver.load() >= batchesBefore + 2;
+                },
+                20s))
+            findings.add("the new run does not show the simulator, RealTraffic and weather, or takes no traffic");
         if (!lf_waitUntil([&] { return lf_threadCount() == runningThreads; }, 10s))
             findings.add("threads of the old run are left: " + std::to_string(lf_threadCount()) + " threads, " +
                          std::to_string(runningThreads) + " before the restart");
