@@ -41,6 +41,7 @@
 #include "tools/distserver/dist_server.h"
 #include "tools/rtserver/rt_serve_scenario.h"
 #include "tools/runfolder/run_folder.h"
+#include "tools/runfolder/x_window.h"
 #include "traffic/traffic.h"
 
 namespace fs = std::filesystem;
@@ -281,7 +282,7 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     std::thread driver([&] {
         auto lines = [&] { return lf_lines(lf_readFile(log)); };
         auto closeNow = [&] {
-            if (!e2e::pressCloseBox(xserver.display(), "TVNK_P3D"))
+            if (!runfolder::pressCloseBox(xserver.display(), "TVNK_P3D"))
                 gf_requestExit(ExitReason::USER_CLOSED_SIM, 0);
             if (!lf_waitUntil([&] { return programEnded.load(); }, 40s)) {
                 findings.add("the program did not end after the close request" + lf_logTail(log));
@@ -318,7 +319,7 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
             findings.add("error line while running: " + lf_errorLine());
         if (rt.count(rtsim::Route::Auth) != 1 || rt.count(rtsim::Route::Deauth) != 0)
             findings.add("one authentication and no sign-off expected before the restart");
-        if (!lf_waitUntil([&] { return e2e::windowMapped(xserver.display(), "TVNK_P3D"); }, 10s) ||
+        if (!lf_waitUntil([&] { return runfolder::windowMapped(xserver.display(), "TVNK_P3D"); }, 10s) ||
             !e2e::screenshot(xserver.display(), TVNK_E2E_SCREENSHOT))
             findings.add("no screenshot of the window");
 

@@ -1,6 +1,5 @@
 #pragma once
-// A private X server for the end-to-end run, and what the test does to the program's window
-// through it (from its own connection, never the program's).
+// A private X server for the end-to-end run, and a screenshot of it.
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -22,10 +21,6 @@ private:
     std::string m_display;
 };
 
-// True once a top-level window with this title is mapped on the display.
-bool windowMapped(const std::string& display, const std::string& title);
-// Presses the window's close box (WM_DELETE_WINDOW, as a window manager sends it).
-bool pressCloseBox(const std::string& display, const std::string& title);
 // Writes a PNG of the whole screen; false when it could not be made.
 bool screenshot(const std::string& display, const std::filesystem::path& png);
 
