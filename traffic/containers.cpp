@@ -13,7 +13,7 @@
 #include "traffic/intake.h"
 #include "traffic/traffic.h"
 
-int32_t g_cycleCount = 0;
+std::atomic<int32_t> g_cycleCount{0};
 std::vector<LiveAct> g_liveActs;
 std::vector<StaticAct> g_staticActs;
 std::deque<CreateRequest> g_liveCreateQueue;

@@ -24,7 +24,9 @@ class RtTrafficClient;
 
 // ---- Containers (main-loop thread unless a mutex is named) ----
 
-extern int32_t g_cycleCount;  // traffic cycles run; play-out due times count in it
+// Traffic cycles run; play-out due times count in it. Atomic: the Traffic Reader
+// reads it when it schedules a batch.
+extern std::atomic<int32_t> g_cycleCount;
 extern std::vector<LiveAct> g_liveActs;
 extern std::vector<StaticAct> g_staticActs;
 extern std::deque<CreateRequest> g_liveCreateQueue;

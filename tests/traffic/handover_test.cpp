@@ -120,8 +120,10 @@ TEST(HandoverThreads, ReaderAndMainLoopExchangeWholeBatchesInOrder)
         lastHex = batch[0].hexId;
         ++taken;
     };
-    while (!done)
+    while (!done) {
         takeBatch();
+        ++g_cycleCount;  // the main loop counts its cycles while the reader schedules
+    }
     reader.join();
     takeBatch();  // the batch that waited when the reader ended
     EXPECT_GE(taken, 1);
