@@ -250,6 +250,18 @@ void gf_rtPause(int32_t ms, const std::atomic<bool>& stop)
 
 std::string gf_rtNowText() { return gf_timeText(gf_unixNow()); }
 
+void gf_logReaderEnd(std::string_view reader, int status)
+{
+    if (status == 401)
+        gf_logWarning(fmt::format("re-authentication to RT API is needed, restart {}", "TVNK_P3D"));
+    else if (status == 400)
+        gf_logWarning(fmt::format("{} RT API: parameter fault", reader));
+    else if (status == 403)
+        gf_logWarning(fmt::format("{} RT API: No data for this license type", reader));
+    else
+        gf_logWarning(fmt::format("{} RT API error: {}", reader, status));
+}
+
 }  // namespace zor
 
 size_t callbackwriter(char* data, size_t size, size_t nmemb, std::string* out)

@@ -45,4 +45,7 @@ void gf_rtPause(int32_t ms, const std::atomic<bool>& stop);
 // gf_timeText of now (for the lines of failed transfers).
 std::string gf_rtNowText();
 
+// The log line of a reader ("Traffic", "Weather") that ended with the service's status.
+void gf_logReaderEnd(std::string_view reader, int status);
+
 }  // namespace zor

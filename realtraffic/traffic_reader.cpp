@@ -165,14 +165,7 @@ void TrafficReader()
         lf_trafficLoop(status);
         lf_setTrafficLamp(3);
         if (status == 9999) return;
-        if (status == 401)
-            gf_logWarning(fmt::format("re-authentication to RT API is needed, restart {}", "TVNK_P3D"));
-        else if (status == 400)
-            gf_logWarning("Traffic RT API: parameter fault");
-        else if (status == 403)
-            gf_logWarning("Traffic RT API: No data for this license type");
-        else
-            gf_logWarning(fmt::format("Traffic RT API error: {}", status));
+        zor::gf_logReaderEnd("Traffic", status);
     } catch (const std::exception& e) {
         gf_logWarning(fmt::format("Traffic RT API exception: {}", e.what()));
     }

@@ -209,14 +209,7 @@ void WeatherReader()
         lf_weatherLoop(g_rtWeatherClient, status);
         lf_setWeatherLamp(3);
         if (status == 9999) return;
-        if (status == 401)
-            gf_logWarning(fmt::format("re-authentication to RT API is needed, restart {}", "TVNK_P3D"));
-        else if (status == 400)
-            gf_logWarning("Weather RT API: parameter fault");
-        else if (status == 403)
-            gf_logWarning("Weather RT API: No data for this license type");
-        else
-            gf_logWarning(fmt::format("Weather RT API error: {}", status));
+        zor::gf_logReaderEnd("Weather", status);
     } catch (const std::exception& e) {
         gf_logWarning(fmt::format("Weather RT API exception: {}", e.what()));
     }
