@@ -13,7 +13,6 @@
 #include "foundation/settings_catalogue.h"
 #include "platform/system/system.h"
 #include "shell/app_exit.h"
-#include "shell/ui_display_model.h"
 #include "shell/ui_status_lines.h"
 #include "simlink/sim_detect.h"
 #include "simlink/sim_link_internal.h"
@@ -93,7 +92,6 @@ void SimClient(std::stop_token stop)
         while (!gf_exitOrStop() && !stop.stop_requested()) {
             if (!shown) {
                 gf_setStatus("Waiting for Prepar3Dv" + gf_simMajorVersion() + " ...", true);
-                gf_invalidate(statusLineRect);
                 shown = true;
             }
             HANDLE handle = nullptr;
