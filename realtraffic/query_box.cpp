@@ -68,9 +68,7 @@ void gf_autoRange()
         else radius = 40;
     }
     const int old = LATERAL_RANGE.value();
-    LATERAL_RANGE.setClamped(radius);
-    g_trafficRangeNm = radius;
-    g_trafficRangeMetres = radius * 1852 + 10000;
+    gf_setTrafficRange(radius);
     if (LATERAL_RANGE.value() != old) {
         gf_showIntParam(LATERAL_RANGE);
         gf_updateQueryBox();

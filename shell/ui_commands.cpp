@@ -57,10 +57,7 @@ void lf_onAutoRange(bool on)
         return;
     }
     g_autoRangeAtAirport = 0;
-    const int r = g_manualRange;
-    LATERAL_RANGE.setClamped(r);
-    g_trafficRangeNm = r;
-    g_trafficRangeMetres = r * 1852 + 10000;
+    gf_setTrafficRange(g_manualRange);
     gf_showIntParam(LATERAL_RANGE);
     gf_clearStatus();
 }

@@ -54,8 +54,7 @@ void lf_afterIntChange(EditIntParam& setting, int oldValue)
     const int value = setting.value();
     if (&setting == &LATERAL_RANGE) {
         g_apfSettingsChanged = true;
-        g_trafficRangeNm = value;
-        g_trafficRangeMetres = value * 1852 + 10000;
+        gf_setTrafficRange(value);
     } else if (&setting == &MATCHING_DEPTH) {
         if (value > oldValue) {
             g_depthRaised.exchange(1);
