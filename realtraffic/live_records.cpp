@@ -63,8 +63,7 @@ void RtTrafficClient::correctAltitude(PosEntry& entry)
     double a = (qnh.load() - 1013) * 30.0 + v;
     if (a < 0) a = 0;
     if (a > 0 && a < 14000) {
-        const double e = airportElevationKnown() ? airportElevation() : -1000.0;
-        const double d = a - e;
+        const double d = a - airportElevation();
         const double gs = entry.groundSpeed;
         if (d <= 0) a = 0;
         else if ((d <= 45 && gs <= 120) || (d <= 90 && gs <= 80) || (d <= 120 && gs <= 43)) a = 0;
