@@ -51,17 +51,9 @@ void gf_setProgramDataFolder(const FsPath& appDataFolder)
 const std::vector<FsPath>& gf_startUpFolders()
 {
     static const std::vector<FsPath> folders = {
-        FsPath("output"),
-        FsPath("output") / "info",
-        FsPath("output") / "errors",
-        FsPath("airports"),
-        FsPath("airports") / "learned",
-        FsPath("airports") / "learned" / "stock",
-        FsPath("airports") / "learned" / "simaddon",
-        FsPath("airports") / "learned" / "thirdparty",
-        FsPath("airports") / "my_ORBX",
-        FsPath("airports") / "my_thirdparty",
-        FsPath("input") / "my_regcodes",
+        g_outputFolder,  g_infoFolder,         g_errorsFolder,           g_airportsFolder,
+        g_learnedFolder, g_learnedStockFolder, g_learnedSimaddonFolder,  g_learnedThirdpartyFolder,
+        g_myOrbxFolder,  g_myThirdpartyFolder, g_myRegcodesFolder,
     };
     return folders;
 }

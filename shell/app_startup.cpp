@@ -93,13 +93,9 @@ void lf_startReader(const std::function<void()>& reader)
 
 void lf_createDataFolders()
 {
-    for (const fs::path* folder : {&g_outputFolder, &g_infoFolder, &g_errorsFolder, &g_airportsFolder,
-                                   &g_learnedFolder, &g_learnedStockFolder, &g_learnedSimaddonFolder,
-                                   &g_learnedThirdpartyFolder})
-        lf_makeFolder(*folder, false);
-    lf_makeFolder(g_myOrbxFolder, true);
-    lf_makeFolder(g_myThirdpartyFolder, true);
-    lf_makeFolder(g_myRegcodesFolder, false);
+    // The two add-on folders are made unless a folder stands there; the others unless anything does.
+    for (const fs::path& folder : gf_startUpFolders())
+        lf_makeFolder(folder, folder == g_myOrbxFolder || folder == g_myThirdpartyFolder);
 }
 
 void lf_applySimTime()
