@@ -32,16 +32,6 @@ platform::Rgb lf_yellowWhen(bool on)
     return on ? kYellow : kBlack;
 }
 
-platform::Rgb lf_greyUnless(bool on)
-{
-    return on ? kBlack : kGrey;
-}
-
-platform::Rgb lf_enabledColour(const ParamControl& control)
-{
-    return platform::isEnabled(control.controlId) ? kBlack : kGrey;
-}
-
 platform::Rgb lf_yellowUnlessDefault(const IntParam& setting)
 {
     return setting.value() == setting.defaultValue ? kGrey : kYellow;
@@ -205,22 +195,20 @@ void lf_paintInfoPanel()
 void lf_paintLabels()
 {
     const bool time = w.timeShiftLabelsActive;
-    const platform::Rgb timeColour = time ? kBlack : kGrey;
     const bool ptOnly = RT_PARKTRAFFIC_ONLY.value();
-    const platform::Rgb pt = ptOnly ? kGrey : kBlack;
     const bool parkingActive = g_staticParkingActive.load();
 
-    lf_drawText(652, TIME_SHIFT_DAYS.rowY, "Time shift:", timeColour);
-    lf_drawText(672, KEEP_SIM_TIME_PAR.rowY, "Save", timeColour);
-    lf_drawText(672, TIME_SHIFT_HOURS.rowY, "Sim Time", timeColour);
+    lf_drawLabel(652, TIME_SHIFT_DAYS.rowY, "Time shift:", time);
+    lf_drawLabel(672, KEEP_SIM_TIME_PAR.rowY, "Save", time);
+    lf_drawLabel(672, TIME_SHIFT_HOURS.rowY, "Sim Time", time);
     lf_drawText(672, LOG.rowY, "Log", kBlack);
     lf_drawText(768, ALWAYS_ON_TOP.rowY, "Stay on top", lf_yellowWhen(ALWAYS_ON_TOP.value()));
     lf_drawText(768, LEARN_SOFT.rowY, "Learn Soft", kBlack);
     lf_drawText(672, NAV_LIGHTS_WHILE_PARKED.rowY, "Nav lights", kBlack);
     lf_drawText(768, GUID_CHANGES.rowY, "GUID changes", GUID_CHANGES.value() ? kBlack : kYellow);
-    lf_drawText(788, TIME_SHIFT_DAYS.rowY, lf_unitText("day", TIME_SHIFT_DAYS), timeColour);
-    lf_drawText(788, TIME_SHIFT_HOURS.rowY, lf_unitText("hour", TIME_SHIFT_HOURS), timeColour);
-    lf_drawText(788, TIME_SHIFT_MINS.rowY, lf_unitText("minute", TIME_SHIFT_MINS), timeColour);
+    lf_drawLabel(788, TIME_SHIFT_DAYS.rowY, lf_unitText("day", TIME_SHIFT_DAYS), time);
+    lf_drawLabel(788, TIME_SHIFT_HOURS.rowY, lf_unitText("hour", TIME_SHIFT_HOURS), time);
+    lf_drawLabel(788, TIME_SHIFT_MINS.rowY, lf_unitText("minute", TIME_SHIFT_MINS), time);
     lf_drawText(5, ALL_INSTALL_PATH.rowY, "Install path:", kBlack);
     lf_drawText(25, LIG_AUTOMATIC.rowY, "Scan for liveries", lf_yellowWhen(SCAN_LIVERIES.value()));
     lf_drawText(237, LIG_AUTOMATIC.rowY, "Automatic", kBlack);
@@ -236,15 +224,15 @@ void lf_paintLabels()
     }
     lf_drawText(5, MATCHING_DEPTH.rowY, "Max aircraft matching depth", kBlack);
     lf_drawText(253, LIGHT_AIRCRAFT.rowY, "Optional:", kBlack);
-    lf_drawText(343, LIGHT_AIRCRAFT.rowY, "Light aircraft", lf_enabledColour(LIGHT_AIRCRAFT));
-    lf_drawText(450, HELICOPTERS.rowY, "Helicopters", lf_enabledColour(HELICOPTERS));
-    lf_drawText(556, HIGH_PERF_AIRCRAFT.rowY, "FighterJets", lf_enabledColour(HIGH_PERF_AIRCRAFT));
+    lf_drawLabel(343, LIGHT_AIRCRAFT.rowY, "Light aircraft", platform::isEnabled(LIGHT_AIRCRAFT.controlId));
+    lf_drawLabel(450, HELICOPTERS.rowY, "Helicopters", platform::isEnabled(HELICOPTERS.controlId));
+    lf_drawLabel(556, HIGH_PERF_AIRCRAFT.rowY, "FighterJets", platform::isEnabled(HIGH_PERF_AIRCRAFT.controlId));
     lf_drawText(5, LATERAL_RANGE.rowY, "Traffic injection", kBlack);
     lf_drawText(167, LATERAL_RANGE.rowY, "radius:", kBlack);
     lf_drawText(260, LATERAL_RANGE.rowY, "nm,  or", kBlack);
     lf_drawText(343, AUTO_RANGE.rowY, "auto range", kBlack);
-    lf_drawText(430, AUTO_RANGE_ABOVE_HEIGHT.rowY, "ah:", lf_greyUnless(AUTO_RANGE.value()));
-    lf_drawText(510, AUTO_RANGE_ABOVE_HEIGHT.rowY, "ft", lf_greyUnless(AUTO_RANGE.value()));
+    lf_drawLabel(430, AUTO_RANGE_ABOVE_HEIGHT.rowY, "ah:", AUTO_RANGE.value());
+    lf_drawLabel(510, AUTO_RANGE_ABOVE_HEIGHT.rowY, "ft", AUTO_RANGE.value());
     lf_drawText(5, BLOCK_CALLSIGN.rowY, "Callsigns", kBlack);
     lf_drawText(172, BLOCK_CALLSIGN.rowY, "block:", kBlack);
     lf_drawText(5, COLLISION_USER_GND.rowY, "Collision avoidance", kBlack);
@@ -255,7 +243,7 @@ void lf_paintLabels()
                 lf_yellowWhen(parkingActive));
     lf_drawText(217, CUSTOM_MAX_PARK.rowY, "generic max park:", lf_yellowUnlessDefault(CUSTOM_MAX_PARK));
     lf_drawText(536, MAX_LIVE.rowY, "max live:", lf_yellowUnlessDefault(MAX_LIVE));
-    lf_drawText(672, STRAIGHT_PBS_ONLY.rowY, "Straight push backs only", lf_greyUnless(STRAIGHT_PBS_ONLY.value()));
+    lf_drawLabel(672, STRAIGHT_PBS_ONLY.rowY, "Straight push backs only", STRAIGHT_PBS_ONLY.value());
     lf_drawText(139, DESTINATION.rowY, "destination:", kBlack);
     lf_drawText(303, AIRPORT_RANGE.rowY, "range:", kBlack);
     lf_drawText(393, AIRPORT_RANGE.rowY, "nm", kBlack);
@@ -266,13 +254,13 @@ void lf_paintLabels()
         minutes <= 19) {
         lf_drawText(5, AIRPORT_RANGE.rowY, fmt::format("(next in {} min)", minutes), kBlack);
     }
-    lf_drawText(25, PARK_FAKE.rowY, "Fake", pt);
-    lf_drawText(91, WEEK.rowY, "Week", pt);
-    lf_drawText(171, PARK_SOFT.rowY, "Soft", pt);
-    lf_drawText(264, parking_percentage.rowY, "wanted: ", pt);
-    lf_drawText(363, parking_percentage.rowY, "%", pt);
+    lf_drawLabel(25, PARK_FAKE.rowY, "Fake", !ptOnly);
+    lf_drawLabel(91, WEEK.rowY, "Week", !ptOnly);
+    lf_drawLabel(171, PARK_SOFT.rowY, "Soft", !ptOnly);
+    lf_drawLabel(264, parking_percentage.rowY, "wanted: ", !ptOnly);
+    lf_drawLabel(363, parking_percentage.rowY, "%", !ptOnly);
     lf_drawText(450, INITIAL_LOAD_ONLY.rowY, "ILO", ptOnly ? kGrey : lf_yellowWhen(INITIAL_LOAD_ONLY.value()));
-    lf_drawText(506, MAX_FIT_FL.rowY, "Max fit:", pt);
+    lf_drawLabel(506, MAX_FIT_FL.rowY, "Max fit:", !ptOnly);
     lf_drawText(662, RT_PARKTRAFFIC_ONLY.rowY, "PT only", kBlack);
 }
 
