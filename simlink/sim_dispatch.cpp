@@ -170,11 +170,7 @@ void lf_onException(const SIMCONNECT_RECV_EXCEPTION* exception)
         return;
     switch (exception->dwException) {
     case SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID: {
-        UserAircraft user;
-        {
-            std::lock_guard lock(g_userAircraftMutex);
-            user = g_userAircraft;
-        }
+        const UserAircraft user = lf_userAircraftCopy();
         if (LatLon{user.lat, user.lon}.hasPosition())
             gf_logWarning("SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID");
         break;

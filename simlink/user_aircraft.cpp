@@ -10,6 +10,7 @@
 #include "shell/ui_status_lines.h"
 #include "simlink/sim_client.h"
 #include "simlink/sim_ids.h"
+#include "simlink/sim_link_internal.h"
 #include "simlink/sim_queues.h"
 
 std::mutex g_userAircraftMutex;
@@ -59,6 +60,11 @@ UserAircraft gf_requestUserAircraft()
             gf_countSimConnectError();
         }
     }
+    return lf_userAircraftCopy();
+}
+
+UserAircraft lf_userAircraftCopy()
+{
     std::lock_guard lock(g_userAircraftMutex);
     return g_userAircraft;
 }

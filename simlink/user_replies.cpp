@@ -174,11 +174,7 @@ void lf_onSimObjectData(const SIMCONNECT_RECV_SIMOBJECT_DATA* message)
         lf_onUserModel(message);
         break;
     case REQ_USER_ON_GROUND: {
-        UserAircraft user;
-        {
-            std::lock_guard lock(g_userAircraftMutex);
-            user = g_userAircraft;
-        }
+        const UserAircraft user = lf_userAircraftCopy();
         if (LatLon{user.lat, user.lon}.hasPosition()) {
             g_userOnGround = lf_record<int64_t>(message) != 0;
             g_userGroundKnown = true;
@@ -229,11 +225,7 @@ void lf_reserveUserStand()
 {
     if (!g_userGroundKnown.load() || gf_userSnapshotCopy().groundSpeed > 2.0)
         return;
-    UserAircraft user;
-    {
-        std::lock_guard lock(g_userAircraftMutex);
-        user = g_userAircraft;
-    }
+    const UserAircraft user = lf_userAircraftCopy();
     const std::string name = gf_nearestStandName(LatLon{user.lat, user.lon});
     if (name.empty())
         return;
