@@ -3,8 +3,6 @@
 #include "shell/app_reporter.h"
 
 #include <exception>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include <fmt/format.h>
@@ -35,12 +33,6 @@ void lf_reportException(std::string_view functionName)
             lf_showError(e.what());
         } catch (const fmt::format_error& e) {
             lf_showError(std::string("std::format error: ") + e.what());
-        } catch (const std::bad_alloc& e) {
-            lf_fault(functionName, e.what());
-        } catch (const std::out_of_range& e) {
-            lf_fault(functionName, e.what());
-        } catch (const std::runtime_error& e) {
-            lf_fault(functionName, e.what());
         } catch (const std::exception& e) {
             lf_fault(functionName, e.what());
         } catch (...) {
