@@ -318,8 +318,7 @@ void lf_startUpTVNK()
         lf_prepareStart();
         const std::int64_t sinceLastVisit = gf_unixNow() - LAST_EPOCH_TIME.value();
         lf_checkStockAirportsPath();
-        g_scanTaskLimit.store(static_cast<int>(std::thread::hardware_concurrency()));
-        g_scanTaskCount.exchange(0);
+        gf_initScanTasks();
         if (!lf_existsOrThrow(g_liveriesScannedFile, "exists") && !SCAN_LIVERIES.value()) {
             lf_showStatus(fmt::format("File {} is gone, rescan liveries", g_liveriesScannedFile.string()), true);
             SCAN_LIVERIES.setValue(true);
