@@ -210,11 +210,9 @@ void lf_onDestinationEnter()
         gf_showStringParam(DESTINATION);
         return;
     }
-    for (const Airport& airport : g_airports) {
-        if (airport.code == text) {
-            lf_applyDestination(text, airport.lat, airport.lon);
-            return;
-        }
+    if (const auto airport = gf_findAirport(text)) {
+        lf_applyDestination(text, airport->lat, airport->lon);
+        return;
     }
     gf_setStatus(fmt::format("destination \"{}\" is unknown ...", text), true);
     gf_showStringParam(DESTINATION);
