@@ -7,12 +7,13 @@
 
 #include <string_view>
 
+#include <fmt/format.h>
+
 namespace {
 
 std::string lf_metaInfoXPath(std::string_view name)
 {
-    const std::string slash = "/", open = "[", at = "@", equals = "=", quote = "'", close = "]";
-    return slash + "meta" + slash + "info" + open + at + "name" + equals + quote + std::string(name) + quote + close;
+    return fmt::format("/meta/info[@name='{}']", name);
 }
 
 bool lf_appendMetaInfo(pugi::xml_node& meta, const std::string& name, const std::string& value)
