@@ -27,7 +27,7 @@ void gf_updateQueryBox()
     const UserAircraft user = gf_userSnapshotCopy();
     const double lat = user.lat, lon = user.lon;
     const double r = g_trafficRangeNm.load();
-    if (lat >= 0 && lat <= 0.0009 && lon >= 0 && lon <= 0.05) return;
+    if (!LatLon{lat, lon}.hasPosition()) return;
     zor::QueryBoxState s = g_rtTrafficClient.boxState();
     if (std::fabs(lat - s.boxCentre.lat) < 0.00015 && std::fabs(lon - s.boxCentre.lon) < 0.00015 && r == s.boxRange)
         return;

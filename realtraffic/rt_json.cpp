@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "foundation/geometry.h"
+
 namespace zor {
 
 const nlohmann::json& gf_rtElement(const nlohmann::json& record, size_t i)
@@ -34,7 +36,7 @@ uint32_t gf_rtHexValue(const std::string& text)
 bool gf_rtBadPosition(double lat, double lon)
 {
     if (lat < -90 || lat > 90 || lon < -180 || lon > 180) return true;
-    return lat >= 0 && lat <= 0.0009 && lon >= 0 && lon <= 0.05;
+    return !LatLon{lat, lon}.hasPosition();
 }
 
 }  // namespace zor
