@@ -133,11 +133,11 @@ void processLine(zor::RtTrafficClient& client)
         if (gf_rtText(gf_rtElement(r, 17)) == "adsb_icao") {
             const double v = gf_rtNumber(gf_rtElement(r, 25));
             if (v == 0) {
-                e.trueHeading = 6.283185307179586;
+                e.trueHeading = 2 * k_pi;
                 e.trueHeadingValid = 1;
                 e.headingFlag = 1;
             } else if (v > 0 && v <= 360) {
-                e.trueHeading = v * 0.017453292519943295;
+                e.trueHeading = v * k_degToRad;
                 e.trueHeadingValid = 1;
                 e.headingFlag = 1;
             } else if (v > 360) {
@@ -164,7 +164,7 @@ void processLine(zor::RtTrafficClient& client)
             if (gf_distanceNm({park.lat, park.lon}, {e.lat, e.lon}) > 5) return;
         }
         e.track = gf_rtNumber(gf_rtElement(r, 3));
-        if (e.track == 0 && e.trueHeadingValid) e.track = e.trueHeading * 57.29577951308232;
+        if (e.track == 0 && e.trueHeadingValid) e.track = e.trueHeading * k_radToDeg;
         e.verticalSpeed = gf_rtNumber(gf_rtElement(r, 15));
         rec.identity.route.origin = gf_rtText(gf_rtElement(r, 11));
         rec.identity.route.destination = gf_rtText(gf_rtElement(r, 12));
@@ -172,7 +172,7 @@ void processLine(zor::RtTrafficClient& client)
         if (rec.identity.route.destination == "null") rec.identity.route.destination.clear();
         const json& bank = gf_rtElement(r, 23);
         if (e.airborne && bank.is_number() && bank.get<double>() != 0 && bank.get<double>() != -1) {
-            e.bank = -bank.get<double>() * 0.017453292519943295;
+            e.bank = -bank.get<double>() * k_degToRad;
             e.bankValid = 1;
         } else {
             e.bankValid = 0;
