@@ -1,5 +1,7 @@
 #include "foundation/folders.h"
 
+#include <system_error>
+
 #include "platform/system/system.h"
 
 const FsPath g_docsFolder = "docs";
@@ -56,4 +58,17 @@ const std::vector<FsPath>& gf_startUpFolders()
         g_myOrbxFolder,  g_myThirdpartyFolder, g_myRegcodesFolder,
     };
     return folders;
+}
+
+void gf_makeFolder(const FsPath& folder, bool unlessFolder)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw std::filesystem::filesystem_error(unlessFolder ? "status" : "exists", folder, ec);
+    const bool present = unlessFolder ? std::filesystem::is_directory(status) : std::filesystem::exists(status);
+    if (present)
+        return;
+    if (!std::filesystem::create_directory(folder, ec) && ec)
+        throw std::filesystem::filesystem_error("create_directory", folder, ec);
 }

@@ -51,3 +51,7 @@ void gf_setProgramDataFolder(const FsPath& appDataFolder);
 
 // The folders the start-up makes when missing, in the order it makes them.
 const std::vector<FsPath>& gf_startUpFolders();
+
+// Makes the folder unless something of that name exists (with unlessFolder: unless a folder
+// does). Throws std::filesystem::filesystem_error when it cannot be looked at or made.
+void gf_makeFolder(const FsPath& folder, bool unlessFolder = false);

@@ -19,18 +19,6 @@ namespace {
 
 constexpr std::string_view kInstanceName = "Local\\$Tolvenark_P3D$";
 
-void lf_ensureProgramDataFolder()
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(g_programDataFolder, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory)
-        throw fs::filesystem_error("exists", g_programDataFolder, ec);
-    if (fs::exists(status))
-        return;
-    if (!fs::create_directory(g_programDataFolder, ec) && ec)
-        throw fs::filesystem_error("create_directory", g_programDataFolder, ec);
-}
-
 } // namespace
 
 int lf_runApplication()
@@ -41,7 +29,7 @@ int lf_runApplication()
         return 0;
     }
     try {
-        lf_ensureProgramDataFolder();
+        gf_makeFolder(g_programDataFolder);
     } catch (const std::exception& e) {
         // Without its data folder the program can keep no settings: end before the run starts.
         gf_logLine(std::string("Error ") + e.what());

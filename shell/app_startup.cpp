@@ -45,19 +45,6 @@ bool lf_existsOrThrow(const fs::path& path, const char* operation)
     return fs::exists(status);
 }
 
-void lf_makeFolder(const fs::path& folder, bool unlessFolder)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(folder, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory)
-        throw fs::filesystem_error(unlessFolder ? "status" : "exists", folder, ec);
-    const bool present = unlessFolder ? fs::is_directory(status) : fs::exists(status);
-    if (present)
-        return;
-    if (!fs::create_directory(folder, ec) && ec)
-        throw fs::filesystem_error("create_directory", folder, ec);
-}
-
 // Until done() holds: each(), then a pause of step; ends early when an exit is under way.
 template <class Done, class Each>
 void lf_pollUntil(Done done, std::chrono::milliseconds step, Each each)
@@ -95,7 +82,7 @@ void lf_createDataFolders()
 {
     // The two add-on folders are made unless a folder stands there; the others unless anything does.
     for (const fs::path& folder : gf_startUpFolders())
-        lf_makeFolder(folder, folder == g_myOrbxFolder || folder == g_myThirdpartyFolder);
+        gf_makeFolder(folder, folder == g_myOrbxFolder || folder == g_myThirdpartyFolder);
 }
 
 void lf_applySimTime()

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -16,18 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void lf_makeFolder(const fs::path& folder)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(folder, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory)
-        throw fs::filesystem_error("exists", folder, ec);
-    if (fs::exists(status))
-        return;
-    if (!fs::create_directory(folder, ec) && ec)
-        throw fs::filesystem_error("create_directory", folder, ec);
-}
 
 // Airport codes come from the network: keep them from breaking the document.
 std::string lf_xmlText(std::string_view text)
@@ -52,8 +39,8 @@ std::string lf_xmlText(std::string_view text)
 bool gf_createFlightPlanFolder()
 {
     g_flightPlanFolder = g_programDataFolder / "orig_dest";
-    lf_makeFolder(g_programDataFolder);
-    lf_makeFolder(g_flightPlanFolder);
+    gf_makeFolder(g_programDataFolder);
+    gf_makeFolder(g_flightPlanFolder);
     return fs::exists(g_flightPlanFolder);
 }
 

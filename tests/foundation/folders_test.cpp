@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/foundation_tempdir.h"
+
 namespace fs = std::filesystem;
 
 TEST(Folders, WorkingFolderNames)
@@ -42,4 +44,21 @@ TEST(Folders, ProgramDataFolder)
     EXPECT_EQ(g_parametersPath, "TVNK_P3D/parameters.xml");
     g_programDataFolder = saved;
     g_parametersPath = (saved / "parameters.xml").string();
+}
+
+TEST(Folders, MakeFolderKeepsWhatStandsThere)
+{
+    tvnk_test::TempDir dir;
+    gf_makeFolder(dir / "a");
+    EXPECT_TRUE(fs::is_directory(dir / "a"));
+    gf_makeFolder(dir / "a");  // already there: no error
+    EXPECT_TRUE(fs::is_directory(dir / "a"));
+
+    // A file of that name counts as present, unless a folder is asked for.
+    tvnk_test::writeBytes(dir / "f", "x");
+    gf_makeFolder(dir / "f");
+    EXPECT_TRUE(fs::is_regular_file(dir / "f"));
+    EXPECT_THROW(gf_makeFolder(dir / "f", true), fs::filesystem_error);
+
+    EXPECT_THROW(gf_makeFolder(dir / "missing" / "b"), fs::filesystem_error);
 }
