@@ -16,19 +16,6 @@ using simstandin::Call;
 
 namespace {
 
-// Spins (without sleeping) until the condition holds; false after a generous real bound.
-template <class F>
-bool waitFor(F condition)
-{
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 class SimClientThreads : public SimLinkTest {
 protected:
     void SetUp() override

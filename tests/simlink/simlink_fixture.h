@@ -3,8 +3,10 @@
 // opened and set up as the link's thread does it, dispatches and frames pumped on
 // the test's thread, exits recorded instead of run, Log.txt in a temporary folder.
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,19 @@
 #include "platform/simconnect/sim_control.h"
 #include "simlink/sim_queues.h"
 #include "tests/support/foundation_tempdir.h"
+
+// Spins (without sleeping) until the condition holds; false after a generous real bound.
+template <class F>
+bool waitFor(F condition, std::chrono::seconds bound = std::chrono::seconds(20))
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 class SimLinkTest : public ::testing::Test {
 protected:

@@ -14,17 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class F>
-bool waitFor(F condition)
-{
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+constexpr auto k_bound = 60s;
 
 using SimLinkThreads = SimLinkTest;
 
@@ -47,11 +37,11 @@ TEST_F(SimLinkThreads, QueueWritersAndTheFrameFlushAtTheSameTime)
             std::this_thread::yield();
         }
     });
-    ASSERT_TRUE(waitFor([] { return g_flightRunning.load() == 1; }));
+    ASSERT_TRUE(waitFor([] { return g_flightRunning.load() == 1; }, k_bound));
     ASSERT_TRUE(waitFor([] {
         gf_requestUserAircraft();
         return g_userObjectId.load() == 1;
-    }));
+    }, k_bound));
 
     gf_queueCreation(makeCreateRequest(20001, "MT1"));
     int32_t object = 0;
@@ -66,7 +56,7 @@ TEST_F(SimLinkThreads, QueueWritersAndTheFrameFlushAtTheSameTime)
             if (m.type == SimMsgLiveCreated)
                 object = m.objectId;
         return object != 0;
-    }));
+    }, k_bound));
 
     constexpr int kEvents = 400;
     constexpr int kCycles = 400;
@@ -96,7 +86,7 @@ TEST_F(SimLinkThreads, QueueWritersAndTheFrameFlushAtTheSameTime)
     ASSERT_TRUE(waitFor([] {
         std::lock_guard lock(g_simConnectMutex);
         return g_simClientEvents.empty() && g_positionFront->empty();
-    }));
+    }, k_bound));
     frames.request_stop();
     frames.join();
     link.request_stop();
