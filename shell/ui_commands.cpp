@@ -200,10 +200,7 @@ void lf_onClose()
 void lf_onAppMessage(platform::AppMessage message)
 {
     if (message == kMsgStartRun) {
-        if (g_startUpThread.joinable()) {
-            g_startUpThread.request_stop();
-            g_startUpThread.join();
-        }
+        // Detached at once, so the UI thread never waits for a start-up thread.
         g_startUpThread = std::jthread(lf_startUpTVNK);
         g_startUpThread.detach();
     } else if (message == kMsgFinalQuit) {
