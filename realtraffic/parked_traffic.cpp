@@ -24,14 +24,6 @@ using nlohmann::json;
 
 namespace {
 
-// The registration lookup every caller makes: the first written form that is found.
-bool lf_lookup(const std::string& registration, std::optional<DbaseRecord>& record)
-{
-    for (const std::string& v : gf_regcodeVariants(registration))
-        if (gf_dbaseLookup(record, v)) return true;
-    return false;
-}
-
 bool lf_categoryPasses(int category)
 {
     switch (category) {
@@ -81,16 +73,15 @@ void RtTrafficClient::processLine(const std::string& key)
             id.callsign.find("00000") != std::string::npos || id.callsign.size() > 8)
             id.callsign.clear();
         if (!id.callsign.empty() && id.callsign[0] == '.') id.callsign.erase(0, 1);
-        std::optional<DbaseRecord> db;
         if (!id.registration.empty()) {
-            if (lf_lookup(id.registration, db)) {
+            if (const std::optional<DbaseRecord> db = gf_dbaseRecord(id.registration)) {
                 id.airline = db->airl;
                 id.type = db->type;
                 if (!db->opr.empty()) id.airline = db->opr;
                 if (id.callsign.empty()) id.callsign = id.registration;
             }
         } else if (!id.callsign.empty()) {
-            if (lf_lookup(id.callsign, db)) {
+            if (const std::optional<DbaseRecord> db = gf_dbaseRecord(id.callsign)) {
                 id.airline = db->airl;
                 id.type = db->type;
                 id.registration = id.callsign;
