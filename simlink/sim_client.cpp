@@ -55,7 +55,8 @@ struct TimerPeriod {
 
 // Polls until a stop is requested. False when the simulator has gone: after its
 // QUIT the calls fail, and the connection is closed so that the program does not
-// wait for a simulator that will never answer again.
+// wait for a simulator that will never answer again. A stop closes the connection
+// too, so that a restart never leaves the old one open beside the new one.
 bool lf_dispatchLoop(const std::stop_token& stop)
 {
     TimerPeriod period;
@@ -69,6 +70,8 @@ bool lf_dispatchLoop(const std::stop_token& stop)
         }
         gf_sleepUntil(after + 1ms);
     }
+    if (SimConnect_Close(g_hSimConnect.exchange(nullptr)) != S_OK)
+        gf_logWarning("SimConnect close failed!");
     return true;
 }
 

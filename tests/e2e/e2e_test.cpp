@@ -368,6 +368,9 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         if (!lf_waitUntil([&] { return lf_threadCount() == runningThreads; }, 10s))
             findings.add("threads of the old run are left: " + std::to_string(lf_threadCount()) + " threads, " +
                          std::to_string(runningThreads) + " before the restart");
+        if (simstandin::openConnections().size() != 1)
+            findings.add("the restart should leave only the new run's simulator connection open: " +
+                         std::to_string(simstandin::openConnections().size()) + " open");
 
         // The final close through the window's close box.
         closeNow();
@@ -402,6 +405,7 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     EXPECT_EQ(rt.count(rtsim::Route::Deauth), 2u);
     EXPECT_EQ(gf_runThreadCount(), 0);
     EXPECT_FALSE(g_simConnectThread.joinable());
+    EXPECT_TRUE(simstandin::openConnections().empty());
     simstandin::stopFrameTimer();  // the simulator's own thread
     EXPECT_TRUE(lf_waitUntil([&] { return lf_threadCount() == baseThreads; }, 10s))
         << lf_threadCount() << " threads left, " << baseThreads << " before the program ran";

@@ -79,9 +79,11 @@ TEST_F(SimClientThreads, WaitsForTheSimulatorRetryingOnceASecond)
     EXPECT_EQ(g_beforeSimConnect.load(), 0);
     EXPECT_EQ(statusText(), "");  // the accepted open clears the waiting text
 
-    stop();  // a stop leaves the connection open
+    stop();  // a stop closes the connection quietly
     EXPECT_TRUE(m_done.load());
-    EXPECT_EQ(simstandin::callCount(Call::Close), 0u);
+    EXPECT_EQ(simstandin::callCount(Call::Close), 1u);
+    EXPECT_TRUE(simstandin::openConnections().empty());
+    EXPECT_EQ(g_hSimConnect.load(), nullptr);
     EXPECT_FALSE(exitReason());
 }
 
