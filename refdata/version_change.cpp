@@ -11,9 +11,33 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <iterator>
+
+namespace {
+
+// Writes a file that holds the user's licence: created readable by the user only,
+// so the text is never visible to others, not even for a moment.
+bool lf_writePrivateFile(const std::filesystem::path& file, const std::string& text)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, S_IRUSR | S_IWUSR);  // an existing file keeps its mode on open
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ok = n > 0;
+        done += ok ? static_cast<size_t>(n) : 0;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
 
 void lf_createRtLicenseTemplate()
 {
@@ -22,15 +46,9 @@ void lf_createRtLicenseTemplate()
     j["Name"] = "not relevant";
     const std::string text = j.dump();
     const std::filesystem::path file = g_rtLicenseFileName;
-    {
-        std::ofstream out(file, std::ios::trunc);
-        if (out.is_open()) {
-            out << text;
-            out.flush();
-        }
-    }
-    // The user fills the licence in here: readable by the user only.
-    ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
+    // The user fills the licence in here.
+    if (!lf_writePrivateFile(file, text))
+        return;
     gf_logLine(fmt::format("A RealTraffic license file \"{}\" created to fill in your license", file.string()));
 }
 
@@ -44,9 +62,9 @@ void gf_onVersionChange()
             return;
         const auto appLicense = gf_appDataFolder() / g_rtAppFolderName / g_rtLicenseFileName;
         if (std::filesystem::exists(appLicense)) {
-            if (std::filesystem::copy_file(appLicense, license, std::filesystem::copy_options::overwrite_existing)) {
-                // The copy holds the user's licence: readable by the user only.
-                ::chmod(license.c_str(), S_IRUSR | S_IWUSR);
+            std::ifstream in(appLicense, std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (in && lf_writePrivateFile(license, text)) {
                 gf_logLine(fmt::format("copied your \"{}\" to here", appLicense.string()));
                 return;
             }

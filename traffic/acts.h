@@ -35,11 +35,6 @@ enum LivePhase : int32_t {
 // Ids above this are live acts (RealTraffic hex ids), at or below static ones.
 inline constexpr int32_t kMaxStaticActId = 10000;
 
-inline bool gf_isLiveActId(int32_t id)
-{
-    return static_cast<uint32_t>(id) > static_cast<uint32_t>(kMaxStaticActId);
-}
-
 // One timed position of a live aircraft; also the position part of every
 // parsed RealTraffic record.
 struct PosEntry {
