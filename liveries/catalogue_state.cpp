@@ -1,12 +1,14 @@
 // Process-wide state of the livery catalogue that the rest of the program reads.
 
 #include "liveries/liveries.h"
+#include "liveries/livery_data.h"
 
 std::atomic<bool> g_liveriesProcessed{false};
 std::vector<std::string> g_lightTypes;
 std::vector<std::string> g_bizjetTypes;
 std::vector<std::string> g_rotorcraftTypes;
 std::vector<std::string_view> g_specialLiveries;
+std::list<LiveryData> g_liveries;
 
 void gf_reserveLiveryLists()
 {
