@@ -49,6 +49,13 @@ void gf_removeAllStatics()
     }
 }
 
+void gf_placeNextStatic() {}
+
+bool gf_addRealOption(int32_t, const AcRecord&, bool, WeekTime, bool)
+{
+    return false;
+}
+
 void gf_stopAllParking()
 {
     gf_removeAllStatics();

@@ -15,6 +15,8 @@ int g_apfUpdates = 0;
 std::atomic<int> g_rtTrafficWeek{0};
 std::set<std::string> g_candidateCallsigns;
 std::set<uint32_t> g_candidateHexIds;
+std::vector<StaticCandidate> g_staticCandidates;
+std::vector<SoftLearnGuard> g_softLearnGuard;
 
 Airport gf_parkAirportCopy()
 {

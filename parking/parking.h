@@ -73,6 +73,26 @@ struct Parkpos {
     }
 };
 
+// One wanted static aircraft; the list is consumed from its back.
+struct StaticCandidate {
+    int32_t ptHexId = 0;     // parked-traffic record it stands for, 0 for an option
+    int32_t source = 1;      // 1 stand option, 0 parked-traffic record
+    int32_t standNumber = 0;
+    int32_t slotOffset = 0;  // half-hours before now (a parked-traffic record: its age)
+    std::string airline;
+    std::string type;
+    std::string callsign;
+    std::string coupledCallsign;
+    std::string reg;
+    bool nextSlot = false;   // still at the stand in the next half-hour
+};
+
+// The half-hour in which an aircraft was last used for learning at a departure.
+struct SoftLearnGuard {
+    int32_t id = 0;
+    int32_t slot = 0;
+};
+
 // One entry of the park-airport list.
 struct ParkAirport {
     std::string icao;
@@ -106,6 +126,8 @@ extern int g_apfUpdates;                       // learned updates since the file
 extern std::atomic<int> g_rtTrafficWeek;                 // the airport file's RT_traffic_week
 extern std::set<std::string> g_candidateCallsigns;
 extern std::set<uint32_t> g_candidateHexIds;
+extern std::vector<StaticCandidate> g_staticCandidates;  // main-loop thread
+extern std::vector<SoftLearnGuard> g_softLearnGuard;     // main-loop thread
 
 // ---- Services ----
 
@@ -118,6 +140,12 @@ bool lf_readMyParkAirports();
 void gf_writeMyParkAirports();
 void lf_searchForCoupledCsAroundThisTime(WeekTime now, AcRecord& aircraft);
 void gf_removeAllStatics();
+// Turns the last static candidate into a static act.
+void gf_placeNextStatic();
+// Learns that the aircraft stands at the stand in the week time's half-hour;
+// true when an option was created or got a new half-hour.
+bool gf_addRealOption(int32_t standNumber, const AcRecord& aircraft, bool continueVisit, WeekTime weekTime,
+                      bool leaving);
 void gf_stopAllParking();
 int32_t gf_averageFitStatic(bool show);
 int32_t gf_averageFitLive(bool show);

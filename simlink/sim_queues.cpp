@@ -60,6 +60,12 @@ void gf_queueCabinLights(int32_t objectId, int32_t value)
     lf_appendEvent(objectId, EVT_CABIN_LIGHTS, value);
 }
 
+void gf_queueClientEvent(int32_t objectId, uint32_t eventId, int32_t data)
+{
+    std::lock_guard lock(g_simConnectMutex);
+    lf_appendEvent(objectId, eventId, data);
+}
+
 void lf_releaseAndFreeze(int32_t objectId)
 {
     std::lock_guard lock(g_simConnectMutex);

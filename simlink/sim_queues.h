@@ -104,6 +104,8 @@ void gf_queueRemoval(int32_t objectId);
 void gf_queueLightStates(int32_t objectId, const LightStates& states);
 void gf_queueNavLights(int32_t objectId, int32_t value);
 void gf_queueCabinLights(int32_t objectId, int32_t value);
+// One client event for one object.
+void gf_queueClientEvent(int32_t objectId, uint32_t eventId, int32_t data);
 
 // Empties both position buffers under g_simConnectMutex (flight paused).
 void gf_clearPositionUpdates();

@@ -94,6 +94,12 @@ struct AcRecord {
     uint8_t reversers = 0;
 };
 
+// The record of a new act from an aircraft identity, which is moved in (the
+// caller's identity is left empty): size and category from the type, the
+// per-category step counts and the two jittered pitch angles. The live-only
+// values stay 0; the intake sets them.
+AcRecord gf_initAcFromIdentity(AcIdentity& identity);
+
 // Copies every field of the record head, the livery as a view.
 inline void gf_copyAcRecord(AcRecord& target, const AcRecord& source)
 {

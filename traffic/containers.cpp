@@ -88,6 +88,7 @@ void gf_reserveTrafficContainers()
     g_lightChecks.reserve(128);
     g_pendingCreateIds.reserve(64);
     g_ghostCallsigns.reserve(64);
+    g_staticCandidates.reserve(512);
 }
 
 void gf_resetTraffic()
@@ -110,6 +111,7 @@ void gf_resetTraffic()
         g_lightChecks.clear();
     }
     g_ghostCallsigns.clear();
+    g_staticCandidates.clear();
     g_liveryMemory.clear();
     g_pendingCreateIds.clear();
     {
@@ -127,6 +129,7 @@ void gf_resetTraffic()
     g_flareActive = false;
     g_staticParkingActive = false;
     gf_invalidate(parkingPanelRect);
+    g_softLearnGuard.clear();
     g_liveActs.clear();
     g_parkposList.clear();
     g_qnh = 1013;

@@ -1,12 +1,12 @@
-// Least bodies of the traffic-engine services until the engine exists: the
-// cycle drains the simulator messages and the live batch, no act is created.
+// Least bodies of the traffic-engine services not built yet: no act is
+// created, a due act drops its front entry, nothing moves.
 
-#include <fmt/format.h>
-
-#include "foundation/log.h"
 #include "realtraffic/live_records.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/creation_gate.h"
+#include "traffic/identity_changes.h"
 #include "traffic/intake.h"
+#include "traffic/motion.h"
 #include "traffic/traffic.h"
 
 void lf_takeRtRecord(RtLiveRecord&) {}
@@ -32,47 +32,27 @@ void gf_trafficCycle()
     ++g_cycleCount;
 }
 
-void gf_removeAct(Act& act)
+void lf_creationGate(LiveAct&) {}
+
+void nextPosMain(LiveAct& act)
 {
-    if (act.status == WaitingForCreation) {
-        act.deleteFlag = 1;
-        return;
-    }
-    act.status = Removing;
-    if (act.objectId != 0)
-        g_removeQueue.push_back(act.objectId);
+    if (act.buffer.size() >= 2)
+        act.buffer.pop_front();
     else
-        gf_logLine(fmt::format("gf_removeAct: act {} has no object id", act.id));
+        gf_removeAct(act);
 }
 
-static bool lf_cancelQueuedCreation(std::deque<CreateRequest>& queue, const std::string& callsign)
+void moveOneCycle(LiveAct&) {}
+
+void beginTakeOffRoll(LiveAct& act)
 {
-    const auto before = queue.size();
-    std::erase_if(queue, [&](const CreateRequest& r) { return r.callsign == callsign; });
-    return queue.size() != before;
+    act.takeOffRoll = 1;
 }
 
-bool gf_cancelQueuedLiveCreation(const std::string& callsign)
+bool updateFromRtRecord(LiveAct&, const RtLiveRecord&)
 {
-    const bool found = lf_cancelQueuedCreation(g_liveCreateQueue, callsign);
-    if (found)
-        std::erase_if(g_liveActs, [&](const LiveAct& a) {
-            return a.status == CreationRequested && a.identity.callsign == callsign;
-        });
-    return found;
+    return true;
 }
-
-bool gf_cancelQueuedStaticCreation(const std::string& callsign)
-{
-    const bool found = lf_cancelQueuedCreation(g_staticCreateQueue, callsign);
-    if (found)
-        std::erase_if(g_staticActs, [&](const StaticAct& a) {
-            return a.status == CreationRequested && a.identity.callsign == callsign;
-        });
-    return found;
-}
-
-void gf_applyMaxLive() {}
 
 bool gf_staticDuplicatesLive(const StaticAct&, const LiveDuplicateRule&)
 {
