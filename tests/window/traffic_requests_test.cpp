@@ -72,10 +72,11 @@ TEST_F(TrafficRequests, CountersChangeOnlyWhenTheCountsDo)
 TEST_F(TrafficRequests, TimeShiftReplacesTheTrafficOnTheMainLoop)
 {
     lf_live("INSIM", InSim, Airborne, 11);
-    lf_live("QUEUED", CreationRequested, New, 0);
-    lf_live("SENT", CreationRequested, New, 0);
+    lf_live("QUEUED", CreationRequested, New, 0).id = 40001;
+    lf_live("SENT", CreationRequested, New, 0).id = 40002;
     CreateRequest queued;
     queued.callsign = "QUEUED";
+    queued.actId = 40001;
     g_liveCreateQueue.push_back(queued);
     lf_static(InSim, 21);
 
