@@ -118,7 +118,7 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
         ++c.dispatchCalls;
         ++c.delivering;
         number = c.number;
-        batch = takeOutbox(s, c);
+        batch = takeOutbox(s, c, s.switches.allMessagesPerDispatch ? SIZE_MAX : 1);
     }
     // Whatever way the call ends, a waiter learns that this delivery is over.
     struct Done {

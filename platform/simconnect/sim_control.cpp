@@ -190,7 +190,7 @@ DWORD addAircraft(const ForeignAircraft& a) {
     o.altitude = a.onGround ? terrainAt(l.s, a.lat, a.lon) + a.staticCg : a.altitude;
     const DWORD id = o.id;
     l.s.objects.emplace(id, std::move(o));
-    pushAddRemove(l.s, true, id, a.type);
+    pushAddRemove(l.s, true, id, reportedType(l.s, a.type));
     return id;
 }
 

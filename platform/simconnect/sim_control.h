@@ -56,18 +56,23 @@ enum class ReusedRequestId {
     KeepAll,          // every request stands on its own
 };
 
-// Behaviours of the real simulator that the program relies on and that could not be confirmed here.
+// Behaviours of the real simulator that tests may switch. The defaults follow the client-API documentation
+// where it says something (marked "documented"); the others are what the program relies on but could not be
+// confirmed (marked "guess").
 struct Switches {
-    bool simStateOnSubscribe = true;               // "Sim" subscription sends the current state at once
-    bool objectAddedBeforePendingByType = false;   // ObjectAdded overtakes by-type replies already waiting
-    bool emptyByTypeSendsNothing = true;           // false: one BYTYPE message, entry 0 of 0, object 0, zero record
-    ReusedRequestId reusedRequestId = ReusedRequestId::ReplacePeriodic;
-    bool periodicWhilePaused = true;               // SECOND / frame replies also while the flight is stopped
-    bool framesWhilePaused = true;                 // FRAME events also while the flight is stopped
-    bool removeObjectsOnClose = true;              // Close removes the AI objects that connection created
-    double maxByTypeRadiusMetres = 200000.0;       // a larger radius is cut to this
-    unsigned maxAiObjects = 1000;                  // one more creation gives exception 11
-    double onGroundToleranceFeet = 0.5;            // AI "SIM ON GROUND": height above ground <= static CG + this
+    bool simStateOnSubscribe = true;               // guess: "Sim" subscription sends the current state at once
+    bool objectAddedBeforePendingByType = false;   // guess: ObjectAdded overtakes by-type replies already waiting
+    bool emptyByTypeSendsNothing = true;           // guess; false: one BYTYPE message, entry 0 of 0, object 0, zero record
+    ReusedRequestId reusedRequestId = ReusedRequestId::ReplacePeriodic;  // documented for RequestDataOnSimObject
+    bool periodicWhilePaused = true;               // guess: SECOND / frame replies also while the flight is stopped
+    bool framesWhilePaused = true;                 // guess: FRAME events also while the flight is stopped
+    bool removeObjectsOnClose = true;              // guess: Close removes the AI objects that connection created
+    double maxByTypeRadiusMetres = 200000.0;       // documented: a larger radius gets exception 31 and no data
+    unsigned maxAiObjects = 1000;                  // guess: one more creation gives exception 11
+    double onGroundToleranceFeet = 0.5;            // guess: AI "SIM ON GROUND": height above ground <= static CG + this
+    bool helicoptersAsAircraft = false;            // documented false: rotorcraft are objects of type helicopter
+    bool allMessagesPerDispatch = false;           // documented false: CallDispatch delivers the next message only
+    unsigned maxTailNumberLength = 12;             // documented maximum; a longer tail number is cut (a guess)
 };
 
 struct Identity {

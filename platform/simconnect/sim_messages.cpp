@@ -59,13 +59,13 @@ void answerByType(State& s, const Pending& p, Connection& c, std::vector<Bytes>&
         out.push_back(makeException(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, p.sendId, 2));
         return;
     }
-    const double radius = std::min<double>(p.radiusMetres, s.switches.maxByTypeRadiusMetres);
+    const double radius = p.radiusMetres;
     syncUserObject(s);
     std::vector<const ObjectInfo*> found;
     const ObjectInfo& user = userObject(s);
-    if (user.type == p.objectType) found.push_back(&user);
+    if (reportedType(s, user.type) == p.objectType) found.push_back(&user);
     for (const auto& [id, o] : s.objects) {
-        if (o.isUser || o.type != p.objectType) continue;
+        if (o.isUser || reportedType(s, o.type) != p.objectType) continue;
         if (distanceMetres(s.user.lat, s.user.lon, o.lat, o.lon) <= radius) found.push_back(&o);
     }
     const auto count = static_cast<DWORD>(found.size());
@@ -223,19 +223,32 @@ void removeObject(State& s, DWORD id) {
     gone.removed = true;
     const auto type = gone.type;
     s.removedObjects[id] = std::move(gone);
-    pushAddRemove(s, false, id, type);
+    pushAddRemove(s, false, id, reportedType(s, type));
 }
 
-std::vector<Bytes> takeOutbox(State& s, Connection& c) {
+SIMCONNECT_SIMOBJECT_TYPE reportedType(const State& s, SIMCONNECT_SIMOBJECT_TYPE type) {
+    if (type == SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER && s.switches.helicoptersAsAircraft)
+        return SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT;
+    return type;
+}
+
+std::vector<Bytes> takeOutbox(State& s, Connection& c, std::size_t limit) {
     std::vector<Bytes> out;
-    std::deque<Pending> items;
-    items.swap(c.outbox);
-    for (auto& p : items) {
+    while (!c.outbox.empty() && out.size() < limit) {
+        Pending p = std::move(c.outbox.front());
+        c.outbox.pop_front();
         switch (p.kind) {
         case Pending::Kind::Ready: out.push_back(std::move(p.bytes)); break;
         case Pending::Kind::ObjectData: answerObjectData(s, p, c, out); break;
         case Pending::Kind::ByType: answerByType(s, p, c, out); break;
         }
+    }
+    // A reply of many messages (by type) was answered as a whole; its rest goes out with the next takes.
+    while (out.size() > limit) {
+        Pending rest;
+        rest.bytes = std::move(out.back());
+        out.pop_back();
+        c.outbox.push_front(std::move(rest));
     }
     return out;
 }

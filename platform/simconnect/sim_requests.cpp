@@ -104,6 +104,10 @@ HRESULT SimConnect_RequestDataOnSimObjectType(HANDLE hSimConnect, SIMCONNECT_DAT
         pushException(*c, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, send, 2);
         return S_OK;
     }
+    if (dwRadiusMeters > s.switches.maxByTypeRadiusMetres) {
+        pushException(*c, SIMCONNECT_EXCEPTION_OUT_OF_BOUNDS, send, 3);
+        return S_OK;
+    }
     Pending p;
     p.kind = Pending::Kind::ByType;
     p.requestId = RequestID;
@@ -200,7 +204,7 @@ HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szCont
     o.createRequestId = RequestID;
     o.title = title;
     o.model = installed->model;
-    o.atcId = std::string(szTailNumber).substr(0, 31);
+    o.atcId = std::string(szTailNumber).substr(0, s.switches.maxTailNumberLength);
     o.staticCg = installed->staticCg;
     o.staticPitch = installed->staticPitch;
     o.lat = InitPos.Latitude;
@@ -213,7 +217,7 @@ HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szCont
     const DWORD id = o.id;
     const auto type = o.type;
     s.objects.emplace(id, std::move(o));
-    pushAddRemove(s, true, id, type);
+    pushAddRemove(s, true, id, reportedType(s, type));
     push(*c, makeAssignedId(RequestID, id));
     return S_OK;
 }
@@ -244,6 +248,8 @@ HRESULT SimConnect_AIRemoveObject(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID Objec
     ObjectInfo* o = findObject(s, ObjectID);
     if (o == nullptr) pushException(*c, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, send, 1);
     else if (o->isUser) pushException(*c, SIMCONNECT_EXCEPTION_OPERATION_INVALID_FOR_OBJECT_TYPE, send, 1);
+    // Only the creator may remove an object; the documentation names no exception for the others.
+    else if (o->createdBy != c->number) pushException(*c, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, send, 1);
     else removeObject(s, o->id);
     return S_OK;
 }

@@ -171,6 +171,9 @@ void applyLine(State& s, Parser& p, const std::string& key, const std::string& v
     else if (key == "switch.max_by_type_radius_metres") w.maxByTypeRadiusMetres = p.number(value);
     else if (key == "switch.max_ai_objects") w.maxAiObjects = p.whole(value);
     else if (key == "switch.on_ground_tolerance_feet") w.onGroundToleranceFeet = p.number(value);
+    else if (key == "switch.helicopters_as_aircraft") w.helicoptersAsAircraft = p.flag(value);
+    else if (key == "switch.all_messages_per_dispatch") w.allMessagesPerDispatch = p.flag(value);
+    else if (key == "switch.max_tail_number_length") w.maxTailNumberLength = p.whole(value);
     else p.fail("unknown key \"" + key + "\"");
 }
 

@@ -141,8 +141,11 @@ void pushException(Connection& c, DWORD exception, DWORD sendId, DWORD index);
 void pushSystemEvent(State& s, const std::string& upperName, DWORD data);
 void pushAddRemove(State& s, bool added, DWORD objectId, SIMCONNECT_SIMOBJECT_TYPE type);
 void removeObject(State& s, DWORD id);  // moves it to the removed objects and sends ObjectRemoved
-// Turns the outbox into ready messages, answering the data requests from the world as it is now.
-std::vector<Bytes> takeOutbox(State& s, Connection& c);
+// Takes up to `limit` ready messages from the front of the outbox, answering the data requests it reaches
+// from the world as it is now; what a reply holds beyond the limit waits at the front for the next take.
+std::vector<Bytes> takeOutbox(State& s, Connection& c, std::size_t limit);
+// The type an object of this kind is reported with (add/remove messages, by-type requests).
+SIMCONNECT_SIMOBJECT_TYPE reportedType(const State& s, SIMCONNECT_SIMOBJECT_TYPE type);
 // Simulated time moves on; with frame > 0 a FRAME goes out first. Due periodic replies are queued.
 void advanceTime(State& s, double seconds, float frameRate);
 

@@ -10,11 +10,12 @@
 //   SIMCONNECT_RECV_EXCEPTION messages whose dwSendID is the packet id of the call that caused them.
 // - Every accepted call except CallDispatch, GetLastSentPacketID and Close sends one packet; the packet counter
 //   is per connection (Open sends packet 1) and GetLastSentPacketID returns the last one sent.
-// - SimConnect_CallDispatch delivers the messages that are waiting when it is called, in order, by calling the
-//   dispatch procedure on the calling thread, inside the call; never on another thread, never later. A message
-//   pointer is valid only during its callback: copy what you need (memcpy a record out of &dwData, do not keep
-//   the pointer). An exception thrown by the callback leaves CallDispatch; messages not yet delivered stay
-//   queued for the next call. After QUIT has been delivered CallDispatch returns E_FAIL.
+// - SimConnect_CallDispatch delivers the next waiting message, if any, by calling the dispatch procedure on the
+//   calling thread, inside the call; never on another thread, never later (a test switch of the stand-in makes
+//   it deliver every message waiting). A message pointer is valid only during its callback: copy what you need
+//   (memcpy a record out of &dwData, do not keep the pointer). An exception thrown by the callback leaves
+//   CallDispatch; messages not yet delivered stay queued for the next call. After QUIT has been delivered
+//   CallDispatch returns E_FAIL.
 // - A data record (SIMCONNECT_RECV_SIMOBJECT_DATA and _BYTYPE) starts at &dwData, byte offset 40 of the
 //   message; it holds the data of the definition in the order they were added, packed without gaps:
 //   INT64 and FLOAT64 take 8 bytes, STRING32 32 bytes (at most 31 characters and a NUL), STRINGV the text and
@@ -76,7 +77,8 @@ enum SIMCONNECT_PERIOD : DWORD {
     SIMCONNECT_PERIOD_SECOND = 4,
 };
 
-// Object kinds (eObjType of the add/remove message; the type filter of RequestDataOnSimObjectType).
+// Object kinds (eObjType of the add/remove message; the type filter of RequestDataOnSimObjectType). Aircraft
+// are airplanes only: rotorcraft are helicopters.
 enum SIMCONNECT_SIMOBJECT_TYPE : DWORD {
     SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT = 2,
     SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER = 3,
@@ -92,6 +94,7 @@ enum SIMCONNECT_EXCEPTION : DWORD {
     SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED = 22,
     SIMCONNECT_EXCEPTION_LOAD_FLIGHTPLAN_FAILED = 23,
     SIMCONNECT_EXCEPTION_OPERATION_INVALID_FOR_OBJECT_TYPE = 24,
+    SIMCONNECT_EXCEPTION_OUT_OF_BOUNDS = 31,
 };
 
 // ---- Received messages. Every message starts with SIMCONNECT_RECV; dwSize is the whole message in bytes.
@@ -213,7 +216,8 @@ HRESULT SimConnect_RequestDataOnSimObject(HANDLE hSimConnect, SIMCONNECT_DATA_RE
                                           SIMCONNECT_PERIOD Period, DWORD Flags, DWORD origin, DWORD interval,
                                           DWORD limit);
 // Answered at the next dispatch: one BYTYPE message per object of the type within the radius of the user
-// aircraft (the user included, first), numbered 1..n of n.
+// aircraft (the user included, first), numbered 1..n of n. A radius above 200 000 m gets exception 31
+// (OUT_OF_BOUNDS, index 3) and no data.
 HRESULT SimConnect_RequestDataOnSimObjectType(HANDLE hSimConnect, SIMCONNECT_DATA_REQUEST_ID RequestID,
                                               SIMCONNECT_DATA_DEFINITION_ID DefineID, DWORD dwRadiusMeters,
                                               SIMCONNECT_SIMOBJECT_TYPE type);
@@ -226,13 +230,15 @@ HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID 
                                        SIMCONNECT_NOTIFICATION_GROUP_ID GroupID, DWORD Flags);
 
 // Known title: the object gets the next id above the user's and every existing one, its "ATC ID" is the tail
-// number (cut to 31 characters); "ObjectAdded" and ASSIGNED_OBJECT_ID follow. Unknown title: exception 22.
+// number (at most 12 characters: a longer one is cut); "ObjectAdded" and ASSIGNED_OBJECT_ID follow. Unknown
+// title: exception 22.
 HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szContainerTitle,
                                           const char* szTailNumber, SIMCONNECT_DATA_INITPOSITION InitPos,
                                           SIMCONNECT_DATA_REQUEST_ID RequestID);
 HRESULT SimConnect_AIReleaseControl(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,
                                     SIMCONNECT_DATA_REQUEST_ID RequestID);
-// Removes the object; "ObjectRemoved" follows.
+// Removes an object this connection created; "ObjectRemoved" follows. Any other object gets exception 3 and
+// stays (24 for the user aircraft).
 HRESULT SimConnect_AIRemoveObject(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,
                                   SIMCONNECT_DATA_REQUEST_ID RequestID);
 // The path may be given with or without ".pln"; a file that is not a flight plan gives exception 23.

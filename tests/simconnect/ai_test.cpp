@@ -64,10 +64,19 @@ TEST_F(Ai, KnownTitleMakesAnObjectAboveTheUserAndAnnouncesIt) {
     EXPECT_EQ(sim::aiObjectIds(), (std::vector<DWORD>{2, 51}));
 }
 
-TEST_F(Ai, TailNumberIsCutToTheAtcIdField) {
+TEST_F(Ai, TailNumberKeepsItsFirstTwelveCharacters) {
+    create("Liner DLH", "ABCDEFGHIJKL");
+    create("Liner DLH", "ABCDEFGHIJKLM");
+    sim::Switches sw;
+    sw.maxTailNumberLength = 31;
+    sim::setSwitches(sw);
     create("Liner DLH", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789*");
     c.dispatch();
-    EXPECT_EQ(sim::object(sim::aiObjectIds().at(0))->atcId, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+    const auto ids = sim::aiObjectIds();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(sim::object(ids[0])->atcId, "ABCDEFGHIJKL");
+    EXPECT_EQ(sim::object(ids[1])->atcId, "ABCDEFGHIJKL");
+    EXPECT_EQ(sim::object(ids[2])->atcId, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
 }
 
 TEST_F(Ai, RefusedCreationsCarryTheirSendId) {
@@ -156,6 +165,49 @@ TEST_F(Ai, RemovalsAnnounceObjectRemoved) {
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().dwData, 1u);
     EXPECT_TRUE(sim::object(1).has_value());
+}
+
+TEST_F(Ai, OnlyTheCreatorRemovesAnObject) {
+    Client other;
+    ASSERT_EQ(other.open(), S_OK);
+    ASSERT_EQ(SimConnect_AICreateNonATCAircraft(other.h, "Liner DLH", "OTHER1", groundAt(50, 8.5), 104), S_OK);
+    sim::ForeignAircraft own;
+    own.atcId = "SIMAI1";
+    const DWORD simulators = sim::addAircraft(own);
+    c.dispatch();
+    const DWORD others = sim::aiObjectIds().at(0);
+    for (DWORD id : {others, simulators}) {
+        ASSERT_EQ(SimConnect_AIRemoveObject(c.h, id, 105), S_OK);
+        const DWORD send = c.lastPacket();
+        auto msgs = c.dispatch();
+        ASSERT_EQ(msgs.size(), 1u) << id;  // no ObjectRemoved
+        const auto e = msgs[0].as<SIMCONNECT_RECV_EXCEPTION>();
+        EXPECT_EQ(e.dwException, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID);
+        EXPECT_EQ(e.dwSendID, send);
+        EXPECT_FALSE(sim::object(id)->removed);
+    }
+    ASSERT_EQ(SimConnect_AIRemoveObject(other.h, others, 105), S_OK);
+    EXPECT_TRUE(sim::object(others)->removed);
+}
+
+TEST_F(Ai, RotorcraftTitlesMakeHelicoptersUnlessSwitchedToAircraft) {
+    sim::addInstalledTitle({"Rotor Blue", "EC35", SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER, 4.0, 0.0});
+    for (bool asAircraft : {false, true}) {
+        sim::Switches sw;
+        sw.helicoptersAsAircraft = asAircraft;
+        sim::setSwitches(sw);
+        create("Rotor Blue", asAircraft ? "ROT2" : "ROT1");
+        auto added = c.dispatch(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().eObjType,
+                  asAircraft ? SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT : SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
+        const DWORD id = added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().dwData;
+        ASSERT_EQ(SimConnect_AIRemoveObject(c.h, id, 105), S_OK);
+        auto removed = c.dispatch(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE);
+        ASSERT_EQ(removed.size(), 1u);
+        EXPECT_EQ(removed[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().eObjType,
+                  added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().eObjType);
+    }
 }
 
 TEST_F(Ai, ClosingAConnectionRemovesItsObjectsAsTheSwitchSays) {

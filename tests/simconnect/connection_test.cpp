@@ -271,12 +271,54 @@ TEST_F(Connection, AnExceptionOfTheHandlerLeavesDispatchAndKeepsTheRest) {
     sim::sendException(0, 7, 1, 0);
     sim::sendException(0, 8, 2, 0);
     sim::sendException(0, 9, 3, 0);  // OPEN + three exceptions wait
+    sim::Switches sw;
+    sw.allMessagesPerDispatch = true;
+    sim::setSwitches(sw);
     Thrower t;
     EXPECT_THROW(SimConnect_CallDispatch(c.h, &throwOnSecond, &t), std::runtime_error);
     auto rest = c.dispatch();
     ASSERT_EQ(rest.size(), 2u);
     EXPECT_EQ(rest[0].as<SIMCONNECT_RECV_EXCEPTION>().dwException, 8u);
     EXPECT_EQ(rest[1].as<SIMCONNECT_RECV_EXCEPTION>().dwException, 9u);
+}
+
+TEST_F(Connection, EachDispatchDeliversTheNextMessageUnlessSwitched) {
+    Client c;
+    ASSERT_EQ(c.open(), S_OK);
+    c.setUp();
+    c.dispatch();
+    sim::addInstalledTitle({"Liner", "A320"});
+    for (int i = 0; i < 3; ++i) {
+        const std::string tail = "T" + std::to_string(i);
+        ASSERT_EQ(SimConnect_AICreateNonATCAircraft(c.h, "Liner", tail.c_str(), groundAt(0, 0), 104), S_OK);
+    }
+    c.dispatch();
+    // A by-type reply of four messages between two frames, then a ONCE reply.
+    sim::pumpFrame();
+    ASSERT_EQ(SimConnect_RequestDataOnSimObjectType(c.h, 101, 404, 1000, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT), S_OK);
+    sim::pumpFrame();
+    ASSERT_EQ(SimConnect_RequestDataOnSimObject(c.h, 109, 403, 0, SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0), S_OK);
+    const std::vector<DWORD> expected = {SIMCONNECT_RECV_ID_EVENT_FRAME, 9, 9, 9, 9, SIMCONNECT_RECV_ID_EVENT_FRAME,
+                                         SIMCONNECT_RECV_ID_SIMOBJECT_DATA};
+    // The by-type request waits as one entry until a dispatch reaches it.
+    const std::vector<std::size_t> waiting = {4, 3, 5, 4, 3, 2, 1};
+    std::vector<DWORD> got;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(sim::connection(c.number())->waitingMessages, waiting[i]) << i;
+        auto one = c.dispatchOnce();
+        ASSERT_EQ(one.size(), 1u) << i;
+        got.push_back(one[0].id);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(c.dispatchOnce().empty());
+
+    sim::Switches sw;
+    sw.allMessagesPerDispatch = true;
+    sim::setSwitches(sw);
+    sim::pumpFrame();
+    ASSERT_EQ(SimConnect_RequestDataOnSimObjectType(c.h, 101, 404, 1000, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT), S_OK);
+    sim::pumpFrame();
+    EXPECT_EQ(c.dispatchOnce().size(), 6u);
 }
 
 TEST_F(Connection, FrameTimerSendsFramesFromItsOwnThread) {

@@ -206,9 +206,56 @@ TEST_F(Data, ByTypeListsTheAircraftWithinTheRadiusUserFirst) {
 
     ASSERT_EQ(byType(150000), S_OK);
     EXPECT_EQ(c.dispatch(SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE).size(), 3u);
-    // The radius is cut to the simulator's limit.
-    ASSERT_EQ(byType(4000000000u), S_OK);
-    EXPECT_EQ(c.dispatch(SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE).size(), 3u);
+}
+
+TEST_F(Data, ByTypeRadiusAboveTheLimitIsOutOfBoundsAndGetsNoData) {
+    sim::ForeignAircraft near;
+    near.atcId = "NEAR1";
+    near.lat = 50.05;
+    near.lon = 8.5;
+    sim::addAircraft(near);
+    c.dispatch();
+    ASSERT_EQ(byType(200000), S_OK);
+    EXPECT_EQ(c.dispatch(SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE).size(), 2u);  // the limit itself is allowed
+    for (DWORD radius : {200001u, 4000000000u}) {
+        ASSERT_EQ(byType(radius), S_OK);
+        const DWORD send = c.lastPacket();
+        const auto e = onlyException(c.dispatch());
+        EXPECT_EQ(e.dwException, SIMCONNECT_EXCEPTION_OUT_OF_BOUNDS) << radius;
+        EXPECT_EQ(e.dwSendID, send);
+        EXPECT_EQ(e.dwIndex, 3u);
+    }
+}
+
+TEST_F(Data, HelicoptersAreTheirOwnTypeUnlessSwitchedToAircraft) {
+    sim::ForeignAircraft heli;
+    heli.atcId = "HELI1";
+    heli.lat = 50.05;
+    heli.lon = 8.5;
+    heli.type = SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER;
+    const DWORD heliId = sim::addAircraft(heli);
+    auto added = c.dispatch(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().eObjType, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
+    struct Case {
+        bool asAircraft;
+        SIMCONNECT_SIMOBJECT_TYPE asked;
+        std::size_t replies;  // the user is an airplane
+    } cases[] = {{false, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT, 1}, {false, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER, 1},
+                 {true, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT, 2}, {true, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER, 0}};
+    for (const auto& k : cases) {
+        sim::Switches sw;
+        sw.helicoptersAsAircraft = k.asAircraft;
+        sim::setSwitches(sw);
+        ASSERT_EQ(SimConnect_RequestDataOnSimObjectType(c.h, 101, 404, 10000, k.asked), S_OK);
+        EXPECT_EQ(c.dispatch(SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE).size(), k.replies)
+            << k.asAircraft << " " << k.asked;
+    }
+    // The switch is read when the object is reported, so its removal says aircraft too.
+    sim::removeObjectBySimulator(heliId);
+    auto removed = c.dispatch(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().eObjType, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
 }
 
 TEST_F(Data, ByTypeWithNothingInRangeFollowsTheSwitch) {

@@ -32,7 +32,10 @@ TEST_F(Scenario, SetsTheWorld) {
         "aircraft = Liner, Blue | OTHER1 | 51.51 | -0.45 | 3000 | no\n"
         "objects.next_id = 500\n"
         "switch.reused_request_id = keep_all\n"
-        "switch.object_added_before_pending_by_type = yes\n");
+        "switch.object_added_before_pending_by_type = yes\n"
+        "switch.helicopters_as_aircraft = yes\n"
+        "switch.all_messages_per_dispatch = yes\n"
+        "switch.max_tail_number_length = 31\n");
     EXPECT_EQ(sim::identity().applicationName, "Prepar3D v6");
     EXPECT_EQ(sim::identity().buildMinor, 31u);
     EXPECT_FALSE(sim::flightRunning());
@@ -55,6 +58,9 @@ TEST_F(Scenario, SetsTheWorld) {
     EXPECT_EQ(sim::object(ids[0])->atcId, "OTHER1");
     EXPECT_EQ(sim::switches().reusedRequestId, sim::ReusedRequestId::KeepAll);
     EXPECT_TRUE(sim::switches().objectAddedBeforePendingByType);
+    EXPECT_TRUE(sim::switches().helicoptersAsAircraft);
+    EXPECT_TRUE(sim::switches().allMessagesPerDispatch);
+    EXPECT_EQ(sim::switches().maxTailNumberLength, 31u);
 
     Client c;
     ASSERT_EQ(c.open(), S_OK);

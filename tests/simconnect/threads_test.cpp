@@ -37,7 +37,7 @@ TEST_F(SimConnectThreads, CallsFromSeveralThreadsWhileOneDispatches) {
     std::thread dispatcher([&] {
         seen.dispatcher = std::this_thread::get_id();
         while (!producersDone.load()) SimConnect_CallDispatch(c.h, &count, &seen);
-        SimConnect_CallDispatch(c.h, &count, &seen);
+        while (sim::connection(c.number())->waitingMessages > 0) SimConnect_CallDispatch(c.h, &count, &seen);
     });
     std::thread requester([&] {
         for (int i = 0; i < kRequests; ++i)

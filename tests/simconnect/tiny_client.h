@@ -55,7 +55,21 @@ struct Client {
 
     HRESULT open(const char* name = "TVNK_P3D") { return SimConnect_Open(&h, name, nullptr, 0, nullptr, 0); }
 
+    // Dispatches until a call delivers nothing: every message waiting, and the answers they lead to.
+    // After QUIT the next call fails, which ends it too.
     std::vector<Msg> dispatch() {
+        std::vector<Msg> out;
+        EXPECT_EQ(SimConnect_CallDispatch(h, &collect, &out), S_OK);
+        std::size_t before = 0;
+        while (out.size() > before) {
+            before = out.size();
+            if (SimConnect_CallDispatch(h, &collect, &out) != S_OK) break;
+        }
+        return out;
+    }
+
+    // One call of CallDispatch.
+    std::vector<Msg> dispatchOnce() {
         std::vector<Msg> out;
         EXPECT_EQ(SimConnect_CallDispatch(h, &collect, &out), S_OK);
         return out;

@@ -35,7 +35,7 @@ protected:
 
     // Opens the link's connection and registers everything on it (no dispatch yet).
     void connect();
-    // One dispatch of the link's connection, as its thread makes it.
+    // Dispatches of the link's connection until nothing waits.
     void dispatch();
     // One simulator frame, then a dispatch.
     void frame();
