@@ -8,6 +8,7 @@ std::vector<std::string> g_lightTypes;
 std::vector<std::string> g_bizjetTypes;
 std::vector<std::string> g_rotorcraftTypes;
 std::vector<std::string_view> g_specialLiveries;
+std::unordered_map<std::string, std::string_view> g_regcodeMap;
 std::list<LiveryData> g_liveries;
 
 void gf_reserveLiveryLists()

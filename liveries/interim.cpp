@@ -22,18 +22,3 @@ void gf_scanLiveries(bool newScan)
 void gf_logUnmatchedCodes() {}
 
 void gf_logLiveryMatchSummary() {}
-
-bool gf_typeHasLivery(const std::string&)
-{
-    return false;
-}
-
-bool gf_airlineHasLiveryType(const std::string&, const std::string&)
-{
-    return false;
-}
-
-std::vector<std::string> gf_liveryAirlines()
-{
-    return {};
-}

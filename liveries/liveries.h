@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The scanned liveries have been processed into the index in this process.
@@ -18,6 +19,9 @@ extern std::vector<std::string> g_rotorcraftTypes;
 
 // Views of special liveries (titles owned by the catalogue).
 extern std::vector<std::string_view> g_specialLiveries;
+
+// Registration code -> view of the installed title it stands for.
+extern std::unordered_map<std::string, std::string_view> g_regcodeMap;
 
 // Airline code of generic liveries without a real operator.
 inline constexpr std::string_view g_genericAirline = "ZZZ";
