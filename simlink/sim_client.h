@@ -27,6 +27,14 @@ extern int g_frameCounter;
 // the queues, the error state cleared.
 void gf_initSimConnectQueues(int p3dVersion);
 
+// Asks for the ground data of every AI aircraft within radiusMetres of the user
+// (REQ_AC_IN_RANGE, definition 404): airplanes and, as the simulator keeps them
+// apart, helicopters (REQ_HELI_IN_RANGE). The radius is held within 0..200 000 m,
+// the simulator's limit. The caller holds g_simConnectMutex. S_OK when both
+// requests were sent, else the first failure.
+HRESULT gf_requestAcInRange(int32_t radiusMetres);
+inline constexpr int32_t k_maxInRangeRadiusMetres = 200000;
+
 // The connection thread's body.
 void SimClient(std::stop_token stop);
 

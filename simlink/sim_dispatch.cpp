@@ -34,7 +34,8 @@ void lf_postObjectRemoved(uint32_t objectId)
 
 void lf_onObjectAddRemove(const SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE* event)
 {
-    if (event->eObjType != SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT)
+    // The simulator reports rotorcraft as helicopters: the program's helicopters are AI aircraft too.
+    if (event->eObjType != SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT && event->eObjType != SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER)
         return;
     const uint32_t objectId = event->dwData;
     if (event->uEventID == EVT_OBJECT_ADDED) {

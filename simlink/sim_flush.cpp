@@ -25,6 +25,14 @@ struct NearGroundRecord {
 };
 static_assert(sizeof(NearGroundRecord) == 56);
 
+// The simulator keeps at most this many characters of a tail number as the ATC ID.
+constexpr size_t k_tailNumberLength = 12;
+
+bool lf_sameTailNumber(std::string_view callsign, std::string_view atcId)
+{
+    return callsign.substr(0, k_tailNumberLength) == atcId.substr(0, k_tailNumberLength);
+}
+
 void lf_sendClientEvent(HANDLE h, const SimClientEvent& event)
 {
     const bool flaps = event.eventId == EVT_FLAPS;
@@ -136,9 +144,21 @@ std::string lf_unknownObjectText(std::string_view format, int32_t objectId, cons
     return fmt::format(fmt::runtime(format), "TVNK_P3D", objectId, atcId ? atcId : "");
 }
 
+HRESULT gf_requestAcInRange(int32_t radiusMetres)
+{
+    const auto radius = static_cast<DWORD>(std::clamp(radiusMetres, 0, k_maxInRangeRadiusMetres));
+    HANDLE h = g_hSimConnect;
+    const HRESULT airplanes = SimConnect_RequestDataOnSimObjectType(h, REQ_AC_IN_RANGE, DEF_NEAR_GROUND, radius,
+                                                                    SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
+    if (airplanes != S_OK)
+        return airplanes;
+    return SimConnect_RequestDataOnSimObjectType(h, REQ_HELI_IN_RANGE, DEF_NEAR_GROUND, radius,
+                                                 SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
+}
+
 void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE* message)
 {
-    if (message == nullptr || message->dwRequestID != REQ_AC_IN_RANGE)
+    if (message == nullptr || (message->dwRequestID != REQ_AC_IN_RANGE && message->dwRequestID != REQ_HELI_IN_RANGE))
         return;
     NearGroundRecord record;
     std::memcpy(&record, lf_recordData(message), std::min(sizeof record, lf_recordSize(message)));
@@ -156,7 +176,7 @@ void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE* messa
         int32_t act = 0;
         if (!callsign.empty()) {
             auto sent = std::find_if(g_sentPackets.begin(), g_sentPackets.end(),
-                                     [&](const SentPacket& p) { return p.callsign == callsign; });
+                                     [&](const SentPacket& p) { return lf_sameTailNumber(p.callsign, callsign); });
             if (sent != g_sentPackets.end()) {
                 act = sent->actId;
                 *sent = std::move(g_sentPackets.back());

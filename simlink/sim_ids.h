@@ -28,6 +28,8 @@ enum SimRequestId : uint32_t {
     REQ_USER_ON_GROUND = 108,
     REQ_USER_POSITION = 109,
     REQ_FLIGHT_PLAN = 110,
+    REQ_HELI_IN_RANGE = 111,  // REQ_AC_IN_RANGE for helicopters: a by-type request id of its own, as a
+                              // reused one may replace the earlier request
 };
 
 enum SimEventId : uint32_t {

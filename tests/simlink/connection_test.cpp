@@ -274,18 +274,24 @@ TEST_F(SimLinkConnection, ObjectAddedAndRemovedEvents)
     connect();
     dispatch();
     g_userObjectId = 5;
+    const auto boat = static_cast<SIMCONNECT_SIMOBJECT_TYPE>(4);
     simstandin::sendObjectEvent(true, 5, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);   // the user's id: not kept
-    simstandin::sendObjectEvent(true, 9, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);  // not an aircraft
+    simstandin::sendObjectEvent(true, 8, boat);                                 // not an aircraft
+    simstandin::sendObjectEvent(true, 9, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
     simstandin::sendObjectEvent(true, 10, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
+    simstandin::sendObjectEvent(false, 8, boat);
     simstandin::sendObjectEvent(false, 9, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
     simstandin::sendObjectEvent(false, 5, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);  // reported, any id
     dispatch();
-    EXPECT_EQ(g_newObjectIds, std::vector<uint32_t>{10});
+    EXPECT_EQ(g_newObjectIds, (std::vector<uint32_t>{9, 10}));
     const auto msgs = takeMsgs();
-    ASSERT_EQ(msgs.size(), 1u);
-    EXPECT_EQ(msgs[0].type, SimMsgObjectRemoved);
-    EXPECT_EQ(msgs[0].objectId, 5);
-    EXPECT_EQ(msgs[0].actId, 0);
+    ASSERT_EQ(msgs.size(), 2u);
+    for (const SimMsg& m : msgs) {
+        EXPECT_EQ(m.type, SimMsgObjectRemoved);
+        EXPECT_EQ(m.actId, 0);
+    }
+    EXPECT_EQ(msgs[0].objectId, 9);
+    EXPECT_EQ(msgs[1].objectId, 5);
 }
 
 TEST_F(SimLinkConnection, FlightChangesRequestOneRestart)

@@ -30,9 +30,7 @@ protected:
     void requestInRange()
     {
         std::lock_guard lock(g_simConnectMutex);
-        ASSERT_EQ(SimConnect_RequestDataOnSimObjectType(g_hSimConnect, REQ_AC_IN_RANGE, DEF_NEAR_GROUND, 20000,
-                                                        SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT),
-                  S_OK);
+        ASSERT_EQ(gf_requestAcInRange(20000), S_OK);
     }
     // Creates the act's object through the whole road; returns its object id (0 when none).
     uint32_t create(int32_t actId, const std::string& callsign)

@@ -18,6 +18,14 @@ constexpr auto k_bound = 60s;
 
 using SimLinkThreads = SimLinkTest;
 
+// The simulator hands out one message a dispatch: the test adds work only while the
+// link keeps up, as a simulator's frames and the engine's requests do.
+bool lf_linkKeepsUp()
+{
+    const auto open = simstandin::openConnections();
+    return open.empty() || open.front().waitingMessages < 4;
+}
+
 }  // namespace
 
 TEST_F(SimLinkThreads, QueueWritersAndTheFrameFlushAtTheSameTime)
@@ -33,7 +41,8 @@ TEST_F(SimLinkThreads, QueueWritersAndTheFrameFlushAtTheSameTime)
     std::jthread link([](std::stop_token stop) { SimClient(stop); });
     std::jthread frames([](std::stop_token stop) {
         while (!stop.stop_requested()) {
-            simstandin::pumpFrame();
+            if (lf_linkKeepsUp())
+                simstandin::pumpFrame();
             std::this_thread::yield();
         }
     });
@@ -46,10 +55,9 @@ TEST_F(SimLinkThreads, QueueWritersAndTheFrameFlushAtTheSameTime)
     gf_queueCreation(makeCreateRequest(20001, "MT1"));
     int32_t object = 0;
     ASSERT_TRUE(waitFor([&] {
-        {
+        if (lf_linkKeepsUp()) {
             std::lock_guard lock(g_simConnectMutex);
-            SimConnect_RequestDataOnSimObjectType(g_hSimConnect, REQ_AC_IN_RANGE, DEF_NEAR_GROUND, 20000,
-                                                  SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
+            gf_requestAcInRange(20000);
         }
         std::lock_guard lock(g_simMsgMutex);
         for (const SimMsg& m : g_simMsgs)
