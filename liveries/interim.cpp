@@ -1,5 +1,4 @@
-// Least bodies of the livery services until the livery scan and matching exist:
-// the scan finds no liveries and says so, the catalogue is empty.
+// Least body of the livery scan until it exists: the scan finds no liveries and says so.
 
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
@@ -18,7 +17,3 @@ void gf_scanLiveries(bool newScan)
         SCAN_LIVERIES.showCheck();
     }
 }
-
-void gf_logUnmatchedCodes() {}
-
-void gf_logLiveryMatchSummary() {}

@@ -26,6 +26,9 @@ extern std::unordered_map<std::string, std::string_view> g_regcodeMap;
 // Airline code of generic liveries without a real operator.
 inline constexpr std::string_view g_genericAirline = "ZZZ";
 
+struct AcRecord;
+struct Parkpos;
+
 // Start-up entry: a new scan of the livery folders (newScan) or a reload of
 // the stored scan result. Exceptions reach the caller.
 void gf_scanLiveries(bool newScan);
@@ -41,3 +44,15 @@ void gf_logLiveryMatchSummary();
 bool gf_typeHasLivery(const std::string& type);
 bool gf_airlineHasLiveryType(const std::string& airline, const std::string& type);
 std::vector<std::string> gf_liveryAirlines();
+
+// The matching ladder for a new live aircraft without a title; on return liveryTitle holds the
+// chosen title (step counted, logged, reversers set) or is empty. Main-loop thread.
+void gf_matchLiveLivery(AcRecord& record);
+// The parked ladder for a static candidate at its stand; a title already set is kept. True when
+// the record has a title on return. Main-loop thread.
+bool gf_matchStaticLivery(AcRecord& record, const Parkpos& stand);
+// The simulator refused to create the record's livery: status line, refused list, report line;
+// throws zor::UserErrorException 81 from the 20th refusal on. Main-loop thread.
+void gf_noteLiveryNotCreated(const AcRecord& record);
+// True when the simulator refused this title before (compared by content).
+bool gf_isNotCreatedLivery(std::string_view title);

@@ -3,6 +3,7 @@
 #include "liveries/liveries.h"
 #include "liveries/livery_data.h"
 #include "liveries/livery_index.h"
+#include "liveries/livery_matching.h"
 #include "refdata/similar_types.h"
 
 namespace tvnk_test {
@@ -32,6 +33,7 @@ void resetLiveryIndexAndMatching()
 {
     gf_resetSimilarModels();
     gf_resetLiveryIndex();
+    gf_resetLiveryMatching();
     g_regcodeMap.clear();
     g_specialLiveries.clear();
     g_lightTypes.clear();
