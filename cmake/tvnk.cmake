@@ -2,7 +2,8 @@ include(GoogleTest)
 
 # tvnk_test(<name> LABELS <label>... SOURCES <file>... [LIBS <lib>...])
 # One GoogleTest executable registered test by test with ctest. Every test carries
-# the given labels; tests of suites whose name ends in "Threads" also carry `threads`.
+# the given labels; tests of suites whose name ends in "Threads" also carry `threads`, and
+# tests of suites whose name holds "Fixes" (StringsFixes, ExitFixesThreads) also carry `fixes`.
 function(tvnk_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -18,6 +19,16 @@ function(tvnk_test name)
     "endforeach()\n"
     "foreach(t IN LISTS ${name}_threads)\n"
     "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS};threads\")\n"
+    "endforeach()\n"
+    "foreach(t IN LISTS ${name}_plain)\n"
+    "  if(t MATCHES \"^[A-Za-z0-9_/]*Fixes[A-Za-z0-9_]*[.]\")\n"
+    "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS};fixes\")\n"
+    "  endif()\n"
+    "endforeach()\n"
+    "foreach(t IN LISTS ${name}_threads)\n"
+    "  if(t MATCHES \"^[A-Za-z0-9_/]*Fixes[A-Za-z0-9_]*[.]\")\n"
+    "    set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS};threads;fixes\")\n"
+    "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
