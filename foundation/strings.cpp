@@ -136,7 +136,7 @@ bool gf_equalsUpperCased(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lf_upper(a[i]) != b[i])
+        if (a[i] != lf_upper(b[i]))
             return false;
     return true;
 }

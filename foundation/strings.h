@@ -28,6 +28,7 @@ void gf_normalizeCommaList(std::string& text);
 std::string gf_splitAtColon(std::string_view text, std::string& second);
 // The text between the first "<Path>" and the first "</Path>"; "" when either is missing.
 std::string gf_pathElementText(std::string_view text);
+// True when a equals b with every a-z of b turned into A-Z ("ABC", "abc" gives true).
 bool gf_equalsUpperCased(std::string_view a, std::string_view b);
 bool gf_equalsWithStar(std::string_view text, std::string_view other);
 std::string gf_pluralS(int n);

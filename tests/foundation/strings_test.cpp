@@ -61,12 +61,22 @@ TEST(Strings, PathElementText)
     EXPECT_EQ(gf_pathElementText("<Path></Path>"), "");
 }
 
+// The second text is the one upper-cased: a stored upper-case text matches any spelling of it.
+TEST(StringsFixes, EqualsUpperCasedUpperCasesTheSecondText)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    for (const Case& c : {Case{"ABC", "abc", true}, Case{"BAW1A", "baw1a", true}, Case{"BAW", "BaW", true},
+                          Case{"BAW", "BAW", true}, Case{"abc", "ABC", false}, Case{"Baw", "baw", false},
+                          Case{"BAW", "BAWX", false}, Case{"", "", true}, Case{"1-2", "1-2", true}})
+        EXPECT_EQ(gf_equalsUpperCased(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(Strings, Comparisons)
 {
-    EXPECT_TRUE(gf_equalsUpperCased("baw1a", "BAW1A"));
-    EXPECT_TRUE(gf_equalsUpperCased("BAW", "BAW"));
-    EXPECT_FALSE(gf_equalsUpperCased("BAW", "baw"));
-    EXPECT_FALSE(gf_equalsUpperCased("BAW", "BAWX"));
     EXPECT_TRUE(gf_equalsWithStar("DLH4AB", "DLH4AB*"));
     EXPECT_FALSE(gf_equalsWithStar("DLH4AB", "DLH4AB"));
     EXPECT_FALSE(gf_equalsWithStar("DLH4AB", "DLH4AC*"));
