@@ -1,7 +1,10 @@
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 #include "platform/system/system.h"
@@ -23,12 +26,30 @@ std::filesystem::path homeFolder() {
 }
 
 // An XDG base folder: the variable when it holds an absolute path (the XDG rule), else home/fallback.
-std::filesystem::path xdgFolder(const char* variable, const char* fallback) {
+std::filesystem::path xdgFolderPath(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   if (value && *value == '/') return value;
   std::filesystem::path home = homeFolder();
   if (home.empty()) return {};
   return home / fallback;
+}
+
+// Windows always has these folders; here a fresh account may lack them, so they are made
+// (readable by the user only, as the XDG rule asks) before the program puts its own folder in
+// them. A failure is left to the program's own folder creation to report.
+std::filesystem::path xdgFolder(const char* variable, const char* fallback) {
+  std::filesystem::path folder = xdgFolderPath(variable, fallback);
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::exists(folder, ec) && !ec) {
+    std::vector<std::filesystem::path> missing;
+    for (auto p = folder; !p.empty() && !std::filesystem::exists(p, ec) && !ec; p = p.parent_path()) {
+      missing.push_back(p);
+      if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) break;
+  }
+  return folder;
 }
 
 }  // namespace

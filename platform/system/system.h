@@ -24,10 +24,11 @@ InstanceLock acquireSingleInstance(std::string_view name);
 std::filesystem::path singleInstanceLockPath(std::string_view name);
 
 // The user's application-data folder: $XDG_CONFIG_HOME, else ~/.config (from $HOME, else the
-// password database); empty when none is known. Keeps no state.
+// password database); empty when none is known. Keeps no state. A folder that does not exist yet
+// is made (mode 0700, with any missing parents), as Windows always has it.
 std::filesystem::path appDataFolder();
 // The program-data folder (machine-wide data on Windows): $XDG_DATA_HOME, else ~/.local/share;
-// empty when none is known.
+// empty when none is known. Made when missing, as above.
 std::filesystem::path programDataFolder();
 
 // Registry store: string values by key path, read from registry.txt in the program-data folder

@@ -58,18 +58,44 @@ class SystemTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SystemTest, FoldersFollowXdgVariablesWithHomeDefaults) {
-  env_.set("HOME", "/home/pilot");
-  env_.set("XDG_CONFIG_HOME", "/cfg/here");
-  env_.set("XDG_DATA_HOME", "/data/here");
-  EXPECT_EQ(appDataFolder(), fs::path("/cfg/here"));
-  EXPECT_EQ(programDataFolder(), fs::path("/data/here"));
+  const fs::path home = root_ / "home" / "pilot";
+  env_.set("HOME", home.c_str());
+  env_.set("XDG_CONFIG_HOME", (root_ / "cfg").c_str());
+  env_.set("XDG_DATA_HOME", (root_ / "data").c_str());
+  EXPECT_EQ(appDataFolder(), root_ / "cfg");
+  EXPECT_EQ(programDataFolder(), root_ / "data");
   // Unset, empty or relative values fall back to the defaults under the home folder.
   for (const char* value : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
     env_.set("XDG_CONFIG_HOME", value);
     env_.set("XDG_DATA_HOME", value);
-    EXPECT_EQ(appDataFolder(), fs::path("/home/pilot/.config"));
-    EXPECT_EQ(programDataFolder(), fs::path("/home/pilot/.local/share"));
+    EXPECT_EQ(appDataFolder(), home / ".config");
+    EXPECT_EQ(programDataFolder(), home / ".local/share");
   }
+}
+
+// A fresh account: the base folders (and their missing parents) exist once asked for, readable by
+// the user only; folders that exist keep their mode.
+class SystemFixes : public SystemTest {};
+
+TEST_F(SystemFixes, MissingBaseFoldersAreMadeForTheProgram) {
+  env_.set("XDG_CONFIG_HOME", (root_ / "fresh" / "config").c_str());
+  env_.set("XDG_DATA_HOME", (root_ / "data").c_str());
+  fs::permissions(root_ / "data", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  const fs::path config = appDataFolder();
+  EXPECT_EQ(config, root_ / "fresh" / "config");
+  ASSERT_TRUE(fs::is_directory(config));
+  EXPECT_EQ(fs::status(config).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(root_ / "fresh").permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::create_directory(config / "TVNK_P3D");  // what the program then does, single level
+  EXPECT_TRUE(fs::is_directory(config / "TVNK_P3D"));
+  EXPECT_EQ(programDataFolder(), root_ / "data");
+  EXPECT_EQ(fs::status(root_ / "data").permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+
+  env_.set("XDG_DATA_HOME", nullptr);
+  env_.set("HOME", (root_ / "home").c_str());
+  EXPECT_TRUE(fs::is_directory(programDataFolder()));
+  EXPECT_TRUE(fs::is_directory(root_ / "home" / ".local" / "share"));
 }
 
 TEST_F(SystemTest, RegistryReadsValuesByKeyAndNameWhateverTheirCase) {
