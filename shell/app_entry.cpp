@@ -26,7 +26,7 @@ int lf_runApplication()
     if (!initInstance("TVNK_P3D")) {
         gf_logLine("initInstance failed");
         std::cerr << "TVNK_P3D: the main window could not be created (no display?)\n";
-        return 0;
+        return 1;
     }
     try {
         gf_makeFolder(g_programDataFolder);
@@ -43,8 +43,11 @@ int lf_runApplication()
 
 int wWinMain(bool headless)
 {
-    if (platform::acquireSingleInstance(kInstanceName) == platform::InstanceLock::HeldByOther)
+    if (platform::acquireSingleInstance(kInstanceName) == platform::InstanceLock::HeldByOther) {
+        // The first copy's window and log stay untouched; a terminal still learns why.
+        std::cerr << "TVNK_P3D is already running\n";
         return -1;
+    }
     gf_registerProgramVersion();
     try {
         gf_openLog();

@@ -34,6 +34,13 @@ inline bool gf_exitOrStop()
     return g_exiting.load() != 0 || g_stopRequested.load() != 0;
 }
 
+// The process exit code of a final exit: 0 when the user ended the program (close box or a
+// termination signal), 1 for every other reason.
+inline int gf_exitCodeOf(ExitReason reason)
+{
+    return reason == ExitReason::USER_CLOSED_SIM ? 0 : 1;
+}
+
 // Any thread. Only the first request acts until its sequence has ended.
 void gf_requestExit(ExitReason reason, int delay);
 // Called by a RealTraffic reader that ends with an error.

@@ -206,8 +206,8 @@ void lf_onAppMessage(platform::AppMessage message)
     } else if (message == kMsgFinalQuit) {
         saveWindowPosition();
         gf_closeLog();  // writes the closing time line
-
-        platform::quit(0);
+        // A final exit for any reason but the user's own is reported as a failure.
+        platform::quit(gf_exitCodeOf(static_cast<ExitReason>(g_exitReason.load())));
     }
 }
 

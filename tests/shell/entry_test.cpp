@@ -84,7 +84,8 @@ std::string lf_read(const fs::path& file)
 
 } // namespace
 
-TEST(ProgramProcess, ASecondInstanceExitsAtOnce)
+// A second copy ends with -1 before it touches Log.txt, and says why on standard error.
+TEST(ProgramProcessFixes, ASecondInstanceSaysWhyAndExitsAtOnce)
 {
     tvnk_test::TempDir dir;
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
@@ -96,6 +97,7 @@ TEST(ProgramProcess, ASecondInstanceExitsAtOnce)
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 255); // -1
     EXPECT_FALSE(fs::exists(dir / "Log.txt"));
+    EXPECT_EQ(lf_read(child.errFile), "TVNK_P3D is already running\n");
 }
 
 TEST(ProgramProcess, ALogThatCannotBeOpenedEndsTheStart)

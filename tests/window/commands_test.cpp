@@ -180,6 +180,26 @@ TEST_F(Commands, FinalQuitMessageSavesThePositionAndQuits)
     EXPECT_EQ(savedValue("MAIN_WINDOW_Y"), "240");
 }
 
+class CommandsFixes : public Commands {};
+
+// Only the user's own close ends the process with 0; any other final exit is a failure.
+TEST_F(CommandsFixes, FinalQuitEndsWithTheExitCodeOfItsReason)
+{
+    struct Case {
+        ExitReason reason;
+        int code;
+    };
+    for (const Case& c : {Case{ExitReason::USER_CLOSED_SIM, 0}, Case{ExitReason::SYSTEM_ERROR, 1},
+                          Case{ExitReason::SIM_WAS_CLOSED, 1}, Case{ExitReason::RESTART, 1},
+                          Case{ExitReason::NOT_YET_SET, 1}}) {
+        g_exitReason = static_cast<int>(c.reason);
+        lf_onAppMessage(kMsgFinalQuit);
+        EXPECT_TRUE(platform::headless::quitRequested());
+        EXPECT_EQ(platform::headless::exitCode(), c.code) << gf_exitReasonName(c.reason);
+    }
+    g_exitReason = 0;
+}
+
 TEST_F(Commands, TimeShiftLabelsGreyWhenTheControlsAreDisabled)
 {
     lf_enableTimeShiftControls(true);
