@@ -1,5 +1,8 @@
 #include "foundation/settings_file.h"
 
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -69,24 +72,64 @@ bool lf_saveReplacing(const pugi::xml_document& doc, const fs::path& path)
     return true;
 }
 
-// A parameters.xml that exists but does not load is copied aside before anything
-// replaces it. False when it exists and could not be kept: it must not be overwritten then.
-bool lf_keepUnreadableFile(const fs::path& path, const pugi::xml_parse_result& result)
+// Why a loaded parameters.xml cannot be used: it did not parse, or its root element is another
+// one (appending a `parameters` element beside it would leave a file with two roots). Empty
+// when the file can be used.
+std::string lf_unusableReason(const pugi::xml_parse_result& result, const pugi::xml_document& doc)
+{
+    if (!result)
+        return result.description();
+    if (std::string_view(doc.document_element().name()) != kParametersName)
+        return fmt::format("its root element is not {}", kParametersName);
+    return {};
+}
+
+std::optional<std::string> lf_readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+// A parameters.xml that exists but cannot be used is copied aside before anything replaces
+// it, under the first free name of parameters.xml.unreadable, parameters.xml.unreadable1, ...
+// so that no earlier copy is lost; no new copy when one with the same bytes exists. False when
+// it exists and could not be kept: it must not be overwritten then.
+bool lf_keepUnreadableFile(const fs::path& path, const std::string& reason)
 {
     std::error_code error;
     if (!fs::exists(path, error))
         return true;
-    fs::path aside = path;
-    aside += ".unreadable";
-    fs::copy_file(path, aside, fs::copy_options::overwrite_existing, error);
-    if (error) {
-        gf_logWarning(fmt::format("{} could not be read ({}) and could not be kept as {}: {}", path.string(),
-                                  result.description(), aside.string(), error.message()));
-        return false;
+    const std::optional<std::string> bytes = lf_readBytes(path);
+    constexpr int kMaxCopies = 1000;
+    for (int n = 0; n < kMaxCopies; ++n) {
+        fs::path aside = path;
+        aside += n == 0 ? std::string(".unreadable") : ".unreadable" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside, error))) {
+            if (bytes && lf_readBytes(aside) == bytes) {
+                gf_logWarning(fmt::format("{} could not be read ({}); a copy of it is kept as {}", path.string(),
+                                          reason, aside.string()));
+                return true;
+            }
+            continue;
+        }
+        fs::copy_file(path, aside, fs::copy_options::none, error);
+        if (error) {
+            gf_logWarning(fmt::format("{} could not be read ({}) and could not be kept as {}: {}", path.string(),
+                                      reason, aside.string(), error.message()));
+            return false;
+        }
+        gf_logWarning(fmt::format("{} could not be read ({}); it was kept as {}", path.string(), reason,
+                                  aside.string()));
+        return true;
     }
-    gf_logWarning(fmt::format("{} could not be read ({}); it was kept as {}", path.string(), result.description(),
-                              aside.string()));
-    return true;
+    gf_logWarning(fmt::format("{} could not be read ({}) and could not be kept: {} copies exist already",
+                              path.string(), reason, kMaxCopies));
+    return false;
 }
 
 // Every setting that parameters.xml holds, with its current value (folder settings
@@ -147,7 +190,8 @@ void lf_saveParam(const P& setting, AppendNode appendNode)
     const fs::path path = gf_parametersFile();
     pugi::xml_document doc;
     pugi::xml_parse_result result = doc.load_file(path.c_str());
-    pugi::xml_node parameters = result ? doc.child(kParametersName) : pugi::xml_node();
+    const std::string unusable = lf_unusableReason(result, doc);
+    pugi::xml_node parameters = unusable.empty() ? doc.child(kParametersName) : pugi::xml_node();
     bool mayWrite = true;
     if (parameters) {
         pugi::xml_node node = doc.select_node(gf_paramXPath(setting.name).c_str()).node();
@@ -159,12 +203,10 @@ void lf_saveParam(const P& setting, AppendNode appendNode)
             appendNode(parameters, setting.name, value);
         }
     } else {
-        // No file, an unreadable one, or no `parameters` element: write the whole
+        // No file, an unreadable one, or another root element: write the whole
         // current set, so that no other setting is lost.
-        if (!result) {
-            mayWrite = lf_keepUnreadableFile(path, result);
-            doc.reset();
-        }
+        mayWrite = lf_keepUnreadableFile(path, unusable);
+        doc.reset();
         pugi::xml_node fresh = doc.append_child(kParametersName);
         lf_appendCurrentSet(fresh);
         if (!doc.select_node(gf_paramXPath(setting.name).c_str()))
@@ -234,9 +276,11 @@ void gf_loadParameters(const std::vector<BoolParam*>& checkBoxes, const std::vec
         const fs::path path = gf_parametersFile();
         pugi::xml_document doc;
         pugi::xml_parse_result result = doc.load_file(path.c_str());
-        if (!result) {
-            bool mayWrite = lf_keepUnreadableFile(path, result);
-            gf_logLine(path.string() + " not found, default values taken:");
+        if (const std::string unusable = lf_unusableReason(result, doc); !unusable.empty()) {
+            bool mayWrite = lf_keepUnreadableFile(path, unusable);
+            gf_logLine(path.string() + (result.status == pugi::status_file_not_found
+                                            ? " not found, default values taken:"
+                                            : " unreadable, default values taken:"));
             doc.reset();
             pugi::xml_node root = doc.append_child(kParametersName);
             for (BoolParam* p : checkBoxes) {

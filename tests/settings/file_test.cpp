@@ -138,16 +138,39 @@ TEST_F(ParametersFile, EmptyFolderSettingsAreRemovedAndSetOnesKept)
     EXPECT_EQ(fileValue("lfolder3"), "<absent>");
 }
 
-TEST_F(ParametersFile, OtherRootIsLeftAsItIs)
+class ParametersFileFixes : public SettingsFileTest {};
+
+// Another root element: reading it would take every default, and appending `parameters` beside it
+// would give a file with two roots; it is kept aside as an unreadable one instead.
+TEST_F(ParametersFileFixes, AnotherRootElementCountsAsUnreadable)
 {
     const std::string other = "<?xml version=\"1.0\"?>\n<settings>\n\t<parameter name=\"LOG\" value=\"false\" />\n</settings>\n";
+    const std::string aside = parametersFile().string() + ".unreadable";
     writeFile(parametersFile(), other);
     loadAll();
-    EXPECT_TRUE(LOG.value());  // not under /parameters: absent, so the default
-    EXPECT_EQ(readFile(parametersFile()), other);
+    EXPECT_TRUE(LOG.value());
+    EXPECT_EQ(readFile(aside), other);
+    EXPECT_EQ(fileKeys(), newFileKeys());
+    const std::vector<std::string> lines = logLines();
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_NE(lines[2].find("its root element is not parameters"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], parametersFile().string() + " unreadable, default values taken:");
+
+    // A single save meets the same file: one root, the whole current set, the copy kept once.
+    std::filesystem::remove(aside);
+    writeFile(parametersFile(), other);
+    MAX_LIVE.setValue(12);
+    gf_saveIntParam(MAX_LIVE);
+    EXPECT_EQ(readFile(aside), other);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(parametersFile().c_str()));
+    EXPECT_STREQ(doc.document_element().name(), "parameters");
+    EXPECT_FALSE(doc.document_element().next_sibling());
+    EXPECT_EQ(fileValue("MAX_LIVE"), "12");
+    EXPECT_EQ(fileKeys(), newFileKeys());
 }
 
-TEST_F(ParametersFile, UnreadableFileIsKeptAsideBeforeDefaultsReplaceIt)
+TEST_F(ParametersFileFixes, UnreadableFileIsKeptAsideBeforeDefaultsReplaceIt)
 {
     const std::string broken = "<?xml version=\"1.0\"?>\n<parameters>\n\t<parameter name=\"LOG\" value=\"false\"\n";
     writeFile(parametersFile(), broken);
@@ -156,10 +179,43 @@ TEST_F(ParametersFile, UnreadableFileIsKeptAsideBeforeDefaultsReplaceIt)
     EXPECT_EQ(readFile(aside), broken);
     EXPECT_EQ(fileKeys(), newFileKeys());
     std::vector<std::string> lines = logLines();
-    ASSERT_GE(lines.size(), 3U);
+    ASSERT_GE(lines.size(), 4U);
     EXPECT_EQ(lines[2].rfind("===> " + parametersFile().string() + " could not be read", 0), 0U) << lines[2];
     EXPECT_NE(lines[2].find(aside), std::string::npos);
-    EXPECT_EQ(lines[3], parametersFile().string() + " not found, default values taken:");
+    // The file was there: the log does not say it was not found.
+    EXPECT_EQ(lines[3], parametersFile().string() + " unreadable, default values taken:");
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
+// Every broken file the user had stays somewhere; the same broken file twice gives one copy.
+TEST_F(ParametersFileFixes, EachUnreadableFileIsKeptUnderTheFirstFreeName)
+{
+    const std::string base = parametersFile().string() + ".unreadable";
+    writeFile(parametersFile(), "first broken");
+    loadAll();
+    writeFile(parametersFile(), "second broken");
+    loadAll();
+    EXPECT_EQ(readFile(base), "first broken");
+    EXPECT_EQ(readFile(base + "1"), "second broken");
+
+    writeFile(parametersFile(), "first broken");  // as the first copy: no new one
+    loadAll();
+    EXPECT_FALSE(std::filesystem::exists(base + "2"));
+    const std::vector<std::string> lines = logLines();
+    const std::string named = "a copy of it is kept as " + base;  // the copy with the same bytes
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.size() >= named.size() && l.compare(l.size() - named.size(), named.size(), named) == 0;
+    }));
+
+    std::filesystem::remove(base);  // a gap is taken first
+    writeFile(parametersFile(), "<third/>");
+    SIM_TIME.setValue(true);
+    gf_saveBoolParam(SIM_TIME);
+    EXPECT_EQ(readFile(base), "<third/>");
+    EXPECT_EQ(readFile(base + "1"), "second broken");
+    EXPECT_FALSE(std::filesystem::exists(base + "2"));
+    EXPECT_EQ(fileValue("SIM_TIME"), "true");
 }
 
 TEST_F(ParametersFile, SaveUpdatesOrAppendsOneSetting)
