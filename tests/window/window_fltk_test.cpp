@@ -13,6 +13,7 @@
 
 #include "foundation/folders.h"
 #include "foundation/log.h"
+#include "shell/app_exit.h"
 #include "shell/ui_controls.h"
 #include "shell/ui_display_model.h"
 #include "tests/support/window_xvfb.h"
@@ -67,6 +68,7 @@ TEST(WindowFltk, MainWindowOpensAndDrawsItsPanels)
         const std::string cmd = "xwd -root -silent -out '" + dir + "/main_window.xwd' && convert 'xwd:" + dir +
                                 "/main_window.xwd' '" + dir + "/main_window.png'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
+        g_exitReason = static_cast<int>(ExitReason::USER_CLOSED_SIM);  // as after the close box
         platform::postAppMessage(kMsgFinalQuit);  // saves the position and quits
     };
     Fl::add_timeout(0.0, look);
@@ -74,6 +76,7 @@ TEST(WindowFltk, MainWindowOpensAndDrawsItsPanels)
     Fl::add_timeout(20.0, [](void*) { platform::quit(99); });
 
     EXPECT_EQ(platform::runMessageLoop(), 0);
+    g_exitReason = 0;
     EXPECT_EQ(samples.children, kControlCount);
     EXPECT_EQ(samples.title, 0x000000UL);
     EXPECT_EQ(samples.settings, 0x99CCFFUL);
