@@ -12,6 +12,7 @@
 #include "foundation/week_time.h"
 #include "realtraffic/query_box.h"
 #include "realtraffic/rt_request.h"
+#include "refdata/downloads.h"
 #include "shell/ui_edit_boxes.h"
 
 // Built first: the traffic client, then the weather client.
@@ -164,7 +165,7 @@ void RtWeatherClient::resetForRestart()
 // ---- framing ----
 
 RtTransfer gf_rtPost(std::string_view path, const std::string& body, std::string& out,
-                     CURL** handleField)
+                     CURL** handleField, bool endsOnExit)
 {
     RtTransfer t;
     out.clear();
@@ -192,7 +193,7 @@ RtTransfer gf_rtPost(std::string_view path, const std::string& body, std::string
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    t.code = curl_easy_perform(h);
+    t.code = gf_performTransfer(h, endsOnExit);
     if (handleField) *handleField = nullptr;
     curl_easy_cleanup(h);
     return t;

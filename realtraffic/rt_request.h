@@ -26,9 +26,10 @@ inline constexpr long k_rtLowSpeedSeconds = 30;
 
 // POSTs the form body to the API base + path; the reply lands in `out` (emptied first,
 // capacity kept). `handleField`, when given, holds the easy handle while the transfer
-// runs; the handle is always released before the call returns.
+// runs; the handle is always released before the call returns. The transfer ends soon after an
+// exit or stop is under way, unless endsOnExit is false (the sign-off, sent during the exit).
 RtTransfer gf_rtPost(std::string_view path, const std::string& body, std::string& out,
-                     CURL** handleField);
+                     CURL** handleField, bool endsOnExit = true);
 
 // A reply member; a missing one is null. Throws when the reply is not an object.
 const nlohmann::json& gf_rtMember(const nlohmann::json& reply, const char* key);

@@ -121,7 +121,8 @@ void gf_deauthenticateRt()
         const std::string body = fmt::format("GUID={}", c.guid());
         // A handle of its own: a late traffic request may still hold the client's.
         CURL* handle = nullptr;
-        zor::RtTransfer t = zor::gf_rtPost("/v4/deauth", body, c.sessionReply, &handle);
+        // Sent during the exit: it keeps its own time limits instead of ending on the exit flag.
+        zor::RtTransfer t = zor::gf_rtPost("/v4/deauth", body, c.sessionReply, &handle, false);
         if (t.noHandle) return;
         if (!t.ok()) {
             gf_logLine(fmt::format("{} Deauthentication code: {}", zor::gf_rtNowText(), t.errorText()));

@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/text_file.h"
 #include "platform/zip/zip_archive.h"
+#include "shell/app_exit.h"
 
 #include <fmt/format.h>
 
@@ -34,7 +35,56 @@ bool isLoopbackHost(const std::string& host)
     return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
+int lf_endOnExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return gf_exitOrStop() ? 1 : 0;
+}
+
+struct MultiCleanup {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
 } // namespace
+
+CURLcode gf_performTransfer(CURL* handle, bool endsOnExit)
+{
+    if (!endsOnExit) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
+        return curl_easy_perform(handle);
+    }
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, lf_endOnExit);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    // curl_easy_perform calls the progress callback only about once a second while a server is
+    // silent; a multi handle of our own, polled in short steps, calls it at every step.
+    std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    for (int running = 1;;) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                    result = message->data.result;
+            break;
+        }
+        // Also between the callback's calls (name look-up, connecting).
+        if (gf_exitOrStop()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi.get(), nullptr, 0, k_transferPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return result;
+}
 
 std::string gf_downloadBase()
 {
@@ -131,7 +181,7 @@ bool gf_downloadToFile(CURL** handle, const std::string& url, const std::filesys
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
-        const CURLcode rc = curl_easy_perform(h);
+        const CURLcode rc = gf_performTransfer(h);
         if (rc == CURLE_OPERATION_TIMEDOUT)
             gf_logWarning(fmt::format("transfer of {} stalled and was ended", url));
         // A write error may only show when the last buffer is flushed.

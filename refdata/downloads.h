@@ -24,6 +24,15 @@ struct TransferLimits {
 TransferLimits gf_transferLimits();
 void gf_setTransferLimits(const TransferLimits& limits);
 
+// Runs the transfer set up on the handle, as curl_easy_perform does. With endsOnExit, a progress
+// callback ends it (CURLE_ABORTED_BY_CALLBACK) within a tenth of a second once an exit or stop is
+// under way, so that closing the program never waits for a hung server; only the sign-off, which
+// runs inside the exit, passes false and keeps its own time limits. Replaces the handle's
+// progress callback.
+CURLcode gf_performTransfer(CURL* handle, bool endsOnExit = true);
+// How often a running transfer looks at the exit and stop flags.
+inline constexpr long k_transferPollMs = 100;
+
 // https anywhere; plain http only to a loopback host.
 bool gf_isAllowedDownloadUrl(const std::string& url);
 

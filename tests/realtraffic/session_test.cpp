@@ -1,14 +1,21 @@
 // Authentication and sign-off against the stand-in, and the licence staying secret.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "foundation/clock.h"
 #include "foundation/errors.h"
 #include "realtraffic/rt_client.h"
 #include "realtraffic/rt_licence.h"
+#include "realtraffic/rt_request.h"
 #include "realtraffic/rt_session.h"
 #include "shell/ui_display_model.h"
+#include "shell/app_exit.h"
 #include "shell/ui_status_lines.h"
 #include "tests/realtraffic/rt_fixture.h"
+#include "tests/support/hung_server.h"
 
 using rtsim::Reply;
 using rtsim::Route;
@@ -303,3 +310,39 @@ TEST(RtClientState, WriterAndRestartValues)
 }
 
 }  // namespace
+
+// Closing the program while the service hangs: the running request ends at once, while the
+// sign-off, sent during the exit, still goes out.
+class RtSessionFixesThreads : public RtSession {};
+
+TEST_F(RtSessionFixesThreads, AnExitEndsAHungRequestButNotTheSignOff)
+{
+    using namespace std::chrono_literals;
+    const std::string standIn = gf_rtApiBase();
+    tvnk_test::HungServer hung;
+    ASSERT_GT(hung.port(), 0);
+    gf_setRtApiBase(hung.baseUrl());
+    std::promise<zor::RtTransfer> done;
+    std::future<zor::RtTransfer> result = done.get_future();
+    std::thread reader([&] {
+        std::string out;
+        done.set_value(zor::gf_rtPost("/v4/traffic", "GUID=g-1", out, nullptr));
+    });
+    ASSERT_TRUE(hung.awaitClient(5s));
+    const auto start = std::chrono::steady_clock::now();
+    g_exiting = 1;
+    const bool ended = result.wait_for(1s) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - start;
+    reader.join();  // without the fix only the 30 s stall limit would end it
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(result.get().code, CURLE_ABORTED_BY_CALLBACK);
+
+    gf_setRtApiBase(standIn);
+    env.server.script(Route::Deauth, Reply::json(reply(200, R"("message":"bye","server":"s2")")));
+    g_rtTrafficClient.setGuid("g-42");
+    gf_deauthenticateRt();
+    g_exiting = 0;
+    EXPECT_EQ(env.server.requests(Route::Deauth).size(), 1u);
+    EXPECT_TRUE(g_rtTrafficClient.guid().empty());
+}

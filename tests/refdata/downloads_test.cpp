@@ -1,10 +1,14 @@
 #include "refdata/downloads.h"
 
 #include "platform/zip/zip_writer.h"
+#include "shell/app_exit.h"
+#include "tests/support/hung_server.h"
 #include "tests/refdata/refdata_fixture.h"
 #include "tools/distserver/dist_server.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using distserver::DistServer;
@@ -236,4 +240,35 @@ TEST(DistServerPaths, ServesOnlyInsideItsFolder)
         EXPECT_TRUE(distserver::isSafeRelativePath(ok)) << ok;
     for (const char* bad : {"", "/etc/passwd", "../x", "a/../../x", "a//b", "./a", "a\\b", "C:x", "a/"})
         EXPECT_FALSE(distserver::isSafeRelativePath(bad)) << bad;
+}
+
+// Closing the program while the distribution server hangs: the download ends at once on the exit
+// or the stop flag, long before its stall limit.
+class TransferFixesThreads : public TempWorkFolder {};
+
+TEST_F(TransferFixesThreads, AnExitOrStopEndsAHungDownloadAtOnce)
+{
+    using namespace std::chrono_literals;
+    gf_setTransferLimits({2000, 1, 30});
+    for (std::atomic<std::uint8_t>* flag : {&g_exiting, &g_stopRequested}) {
+        tvnk_test::HungServer hung;
+        ASSERT_GT(hung.port(), 0);
+        std::promise<bool> done;
+        std::future<bool> result = done.get_future();
+        std::thread downloader([&] {
+            CurlHandle h;
+            done.set_value(gf_downloadToFile(h.get(), hung.baseUrl() + "/downloads/dbase.zip", "out.bin", true));
+        });
+        ASSERT_TRUE(hung.awaitClient(5s));
+        const auto start = std::chrono::steady_clock::now();
+        *flag = 1;
+        const bool ended = result.wait_for(1s) == std::future_status::ready;
+        const auto took = std::chrono::steady_clock::now() - start;
+        downloader.join();
+        *flag = 0;
+        EXPECT_TRUE(ended);
+        EXPECT_LT(took, 1s);
+        EXPECT_FALSE(result.get());
+    }
+    gf_setTransferLimits({});
 }
