@@ -3,6 +3,7 @@
 #include "liveries/livery_index.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "liveries/liveries.h"
@@ -21,16 +22,18 @@ std::unordered_set<std::string_view> g_titleIndex;
 
 using TypeTitles = std::unordered_map<std::string, std::vector<LiveryTitle>>;
 
-// Files the gathered titles under the type. Trimmed before the move, so that views taken from
-// the map's vector (short titles live inside the string objects) never see a reallocation.
+// Files the gathered titles under the type in a vector of exactly their number, so that views
+// taken from the map's vector (short titles live inside the string objects) never see a
+// reallocation. An existing key keeps its entry and the titles are dropped.
 void lf_flushTitles(std::vector<LiveryTitle>& titles, TypeTitles& inner, const std::string& type)
 {
     if (titles.empty())
         return;
-    titles.shrink_to_fit();
-    inner.try_emplace(type, std::move(titles));
-    titles = {};
-    titles.reserve(128);
+    if (auto [it, inserted] = inner.try_emplace(type); inserted) {
+        it->second.reserve(titles.size());
+        std::move(titles.begin(), titles.end(), std::back_inserter(it->second));
+    }
+    titles.clear();
 }
 
 void lf_flushAirline(TypeTitles& inner, const std::string& airline)
@@ -41,14 +44,15 @@ void lf_flushAirline(TypeTitles& inner, const std::string& airline)
     inner = {};
 }
 
-// Moves a non-empty, trimmed vector of views into the map; an existing key keeps its entry.
+// Copies a non-empty vector of views into the map, trimmed to its length; an existing key keeps
+// its entry. The working vector is emptied and keeps its room.
 void lf_insertViews(TypeTitleViews& map, const std::string& key, TitleViews& views)
 {
     if (views.empty())
         return;
-    views.shrink_to_fit();
-    map.try_emplace(key, std::move(views));
-    views = {};
+    if (auto [it, inserted] = map.try_emplace(key); inserted)
+        it->second.assign(views.begin(), views.end());
+    views.clear();
 }
 
 } // namespace
@@ -77,6 +81,7 @@ void lf_buildLiveryCatalogue()
     lf_flushTitles(titles, inner, type);
     lf_flushAirline(inner, airline);
 
+    g_titleIndex.reserve(g_titleIndex.size() + g_liveries.size());
     for (const auto& [airl, types] : g_liveryCatalogue)
         for (const auto& [typeKey, entries] : types)
             for (const LiveryTitle& entry : entries)
@@ -85,12 +90,12 @@ void lf_buildLiveryCatalogue()
 
 void lf_buildAirlineLiveryMaps()
 {
+    TitleViews paxViews;
+    TitleViews cargoViews;
     for (const auto& [airline, types] : g_liveryCatalogue) {
         TypeTitleViews pax;
         TypeTitleViews cargo;
         for (const auto& [type, entries] : types) {
-            TitleViews paxViews;
-            TitleViews cargoViews;
             for (const LiveryTitle& entry : entries)
                 (entry.cargo ? cargoViews : paxViews).push_back(entry.title);
             lf_insertViews(cargo, type, cargoViews);
@@ -126,8 +131,6 @@ void lf_buildModelLiveryMaps()
     const auto flush = [&] {
         lf_insertViews(g_modelLiveries[1], type, cargo);
         lf_insertViews(g_modelLiveries[0], type, pax);
-        cargo.clear();
-        pax.clear();
     };
     for (const TypeTitle& record : records) {
         if (record.type != type) {
