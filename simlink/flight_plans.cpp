@@ -66,8 +66,8 @@ bool gf_writeFlightPlan(const fs::path& file, const AcRecord& act)
         "</SimBase.Document>\n",
         ifr ? "IFR" : "VFR", lf_xmlText(act.identity.route.origin), lf_xmlText(act.identity.route.destination));
     gf_writeTextModeText(out, text);
-    out.flush();
-    return true;
+    out.close();
+    return !out.fail();
 }
 
 bool gf_removeFlightPlanFolder()

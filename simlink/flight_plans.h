@@ -16,7 +16,7 @@ bool gf_createFlightPlanFolder();
 // "{}.pln" of the object id, without a folder.
 std::filesystem::path gf_flightPlanFileName(int objectId);
 // Writes the plan of the act's route (IFR for categories 1 to 3, else VFR); false
-// when the file cannot be opened.
+// when the file cannot be opened or written.
 bool gf_writeFlightPlan(const std::filesystem::path& file, const AcRecord& act);
 // Deletes the folder with everything in it; true when it is gone afterwards.
 bool gf_removeFlightPlanFolder();

@@ -155,6 +155,7 @@ struct LiveAct : Act {
     int64_t parkedSince = 0;    // 100-ns ticks since 1970
     int32_t extrapolationCount = 0;
     int32_t holdStartCycle = 0;
+    int32_t createSentCycle = -1;  // traffic cycle at which its creation reached the link; -1 before
     int32_t phase = New;
     int32_t previousPhase = New;
 

@@ -24,6 +24,7 @@ std::vector<std::string> g_ghostCallsigns;
 std::set<std::string> g_noMatchCodes;
 std::unordered_map<int32_t, std::string_view> g_liveryMemory;
 std::list<int32_t> g_liveCheckQueue;
+std::set<int32_t> g_givenUpIds;
 bool g_flareActive = false;
 std::filesystem::path g_flightPlanFolder;
 
@@ -135,4 +136,5 @@ void gf_resetTraffic()
     g_qnh = 1013;
     g_apfUpdates = 0;
     g_noMatchCodes.clear();
+    g_givenUpIds.clear();
 }

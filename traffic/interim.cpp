@@ -1,6 +1,11 @@
 // Least bodies of the traffic-engine services not built yet: no act is
 // created, a due act drops its front entry, nothing moves.
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "foundation/log.h"
 #include "realtraffic/live_records.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/creation_gate.h"
@@ -10,12 +15,6 @@
 #include "traffic/traffic.h"
 
 void lf_takeRtRecord(RtLiveRecord&) {}
-
-void gf_processSimMsgs()
-{
-    std::lock_guard lock(g_simMsgMutex);
-    g_simMsgs.clear();
-}
 
 void gf_trafficCycle()
 {
@@ -33,16 +32,6 @@ void gf_trafficCycle()
 }
 
 void lf_creationGate(LiveAct&) {}
-
-void nextPosMain(LiveAct& act)
-{
-    if (act.buffer.size() >= 2)
-        act.buffer.pop_front();
-    else
-        gf_removeAct(act);
-}
-
-void moveOneCycle(LiveAct&) {}
 
 void beginTakeOffRoll(LiveAct& act)
 {
@@ -73,4 +62,64 @@ bool removeStaticIfColliding(const LiveAct&, StaticAct&)
     return false;
 }
 
-void gf_allLightsToggle(int32_t) {}
+// ---- Least bodies of the flight phases, stands and learning ----
+
+void setUpAirLeg(LiveAct& act)
+{
+    if (act.phase != TakeOff && act.phase != Airborne) {
+        act.previousPhase = act.phase;
+        act.phase = Airborne;
+    }
+    const PosEntry& next = act.buffer.at(1);
+    const int32_t n = std::max(next.dueCycle - g_cycleCount.load(), 25);
+    act.legSpeed = next.airspeed;
+    act.legVerticalSpeed = next.verticalSpeed;
+    act.altitudeStep = (next.altitude - act.altitude) / n;
+    act.headingStep = turnAtNext(act) / n;
+    act.pitchStep = 0;
+    act.bankStep = 0;
+}
+
+void prepareGroundLeg(LiveAct& act)
+{
+    if (act.phase != PushBack && act.phase != PushedBack && act.phase != Parked && !act.buffer.at(1).stationary)
+        groundTurnTreatment(act);
+    retimeGroundLeg(act);
+}
+
+void setUpGroundLeg(LiveAct& act)
+{
+    if (act.phase == Airborne || act.phase == Parked) {
+        act.previousPhase = act.phase;
+        act.phase = Taxi;
+    }
+    if (!act.rollingOut && !act.takeOffRoll)
+        lf_relaxWindows(act);
+    if (act.flareStage == 0 && act.phase != TakeOff) {
+        act.pitch = act.staticPitch;
+        act.bank = 0;
+        act.pitchStep = 0;
+        act.bankStep = 0;
+    }
+    const PosEntry& next = act.buffer.at(1);
+    const int32_t n = std::max(next.dueCycle - g_cycleCount.load(), 25);
+    if (act.curve.isSet())
+        act.curveProgressStep = 1.0 / n;
+    act.legSpeed = act.phase == PushBack ? -next.groundSpeed : next.groundSpeed;
+}
+
+bool extrapolate(LiveAct&)
+{
+    return false;
+}
+
+void onLanded(LiveAct& act)
+{
+    if (act.status == Removing || act.phase == TakeOff)
+        return;
+    act.onGround = 1;
+    act.altitudeStep = 0;
+    act.takeOffCounter = 1;
+}
+
+void gf_learnSoftOption(LiveAct&, bool) {}

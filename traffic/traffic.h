@@ -37,6 +37,7 @@ extern std::vector<std::string> g_ghostCallsigns;
 extern std::set<std::string> g_noMatchCodes;     // codes without a livery match
 extern std::unordered_map<int32_t, std::string_view> g_liveryMemory;  // hex id -> livery title
 extern std::list<int32_t> g_liveCheckQueue;      // hex ids for the per-second checks
+extern std::set<int32_t> g_givenUpIds;          // hex ids whose creation was never reported, this run
 extern bool g_flareActive;
 extern std::filesystem::path g_flightPlanFolder;
 

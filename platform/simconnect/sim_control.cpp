@@ -104,6 +104,8 @@ void resetLocked(State& s) {
     s.callCounts.fill(0);
     s.failures.clear();
     s.problems.clear();
+    s.traces.clear();
+    s.droppedObjectAdded = 0;
     syncUserObject(s);
 }
 
@@ -255,6 +257,7 @@ void clearRecords() {
     Locked l;
     l.s.events.clear();
     l.s.removedObjects.clear();
+    l.s.traces.clear();
     for (auto& [id, o] : l.s.objects) {
         o.events.clear();
         o.setData.clear();

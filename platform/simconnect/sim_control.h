@@ -221,7 +221,19 @@ std::optional<ObjectInfo> object(DWORD id);  // also removed objects (removed = 
 std::vector<ObjectInfo> objects();           // objects present, the user first, then by id
 std::vector<DWORD> aiObjectIds();            // ids of the AI objects present, ascending
 std::vector<ClientEventRecord> clientEvents();  // every client event transmitted, in order
-void clearRecords();  // forgets recorded events, set data, release counts and removed objects
+void clearRecords();  // forgets recorded events, set data, release counts, removed objects and traces
+
+// One position an AI object was given by SetDataOnSimObject (a definition setting its latitude).
+struct TracePoint {
+    double simTime = 0.0;                          // seconds
+    double lat = 0.0, lon = 0.0, altitude = 0.0;   // degrees, feet
+    double pitch = 0.0, bank = 0.0, heading = 0.0; // radians
+};
+inline constexpr std::size_t kMaxTracePoints = 60000;  // the newest are kept
+// The positions set on the object, oldest first (also after its removal, until clearRecords or reset).
+std::vector<TracePoint> objectTrace(DWORD id);
+// The next count AI creations succeed but send no ObjectAdded.
+void dropObjectAdded(unsigned count);
 
 // ---- Events the simulator raises.
 void firePositionChanged();                   // EVENT to "PositionChanged" subscribers

@@ -147,6 +147,8 @@ HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect, SIMCONNECT_DATA_DEFINI
     rec.bytes.assign(record, record + size);
     applyRecord(s, *o, def->second, record, rec.values);
     ++rec.count;
+    if (std::any_of(def->second.begin(), def->second.end(), [](const DatumInfo& d) { return upper(d.name) == "PLANE LATITUDE"; }))
+        recordTrace(s, *o);
     return S_OK;
 }
 
@@ -217,7 +219,8 @@ HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szCont
     const DWORD id = o.id;
     const auto type = o.type;
     s.objects.emplace(id, std::move(o));
-    pushAddRemove(s, true, id, reportedType(s, type));
+    if (!takeDroppedObjectAdded(s))
+        pushAddRemove(s, true, id, reportedType(s, type));
     push(*c, makeAssignedId(RequestID, id));
     return S_OK;
 }

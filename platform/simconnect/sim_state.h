@@ -88,9 +88,16 @@ struct State {
     std::array<unsigned, static_cast<std::size_t>(Call::Count)> callCounts{};
     std::vector<FailureRule> failures;
     std::vector<std::string> problems;
+    std::map<DWORD, std::deque<TracePoint>> traces;  // by object id
+    unsigned droppedObjectAdded = 0;                 // creations still to send no ObjectAdded
 };
 
 State& state();
+
+// Appends the object's present position to its trace.
+void recordTrace(State& s, const ObjectInfo& object);
+// True (and counted down) when this creation is to send no ObjectAdded.
+bool takeDroppedObjectAdded(State& s);
 
 // Restores the defaults (connections dropped, records cleared). Does not touch the frame timer.
 void resetLocked(State& s);
