@@ -22,6 +22,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/controls.h"
 #include "traffic/motion.h"
+#include "traffic/removal.h"
 #include "traffic/traffic.h"
 
 namespace fs = std::filesystem;
@@ -62,31 +63,12 @@ void lf_eraseUnordered(std::vector<A>& acts, A* act)
     acts.pop_back();
 }
 
-void lf_queueEvent(int32_t objectId, uint32_t eventId, int32_t data)
-{
-    std::lock_guard lock(g_simConnectMutex);
-    g_simClientEvents.push_back(SimClientEvent{static_cast<uint32_t>(objectId), eventId, data});
-}
-
 std::string lf_standIdText(int32_t standId)
 {
     if (standId == 0)
         return "sid==0?";
-    for (const Parkpos& stand : g_parkposList)
-        if (stand.number == standId)
-            return stand.id;
-    return "unknown";
-}
-
-void lf_dropCandidatesOfStand(int32_t) {}
-
-void lf_freeStand(int32_t standId)
-{
-    if (standId == 0)
-        return;
-    for (Parkpos& stand : g_parkposList)
-        if (stand.number == standId)
-            stand.occupied = 0;
+    const Parkpos* stand = gf_standByNumber(standId);
+    return stand != nullptr ? stand->id : "unknown";
 }
 
 void lf_onGroundData(const SimMsg& m)
@@ -124,14 +106,14 @@ void lf_onCreationFailed(const SimMsg& m)
         if (act == nullptr)
             return;
         refused = *act;
-        lf_freeStand(act->standId);
+        gf_freeStand(act->standId);
         lf_eraseUnordered(g_liveActs, act);
     } else {
         StaticAct* act = lf_findById(g_staticActs, id);
         if (act == nullptr)
             return;
         refused = *act;
-        lf_freeStand(act->standId);
+        gf_freeStand(act->standId);
         lf_eraseUnordered(g_staticActs, act);
     }
     // Last: the twentieth refusal throws and ends the run.
@@ -232,7 +214,8 @@ bool lf_onLiveCreated(LiveAct& act, const SimMsg& m)
             act.parkedSlot = g_weekTime.load();
             if (LOG.value() && !act.recreated)
                 gf_logLine(fmt::format("{:8}: {:8} parks", lf_standIdText(act.standId), act.identity.callsign));
-            lf_dropCandidatesOfStand(act.standId);
+            std::erase_if(g_staticCandidates,
+                          [&](const StaticCandidate& c) { return c.standNumber == act.standId; });
         }
         act.recreated = 0;
         act.takeOffCounter = 1;
@@ -285,21 +268,21 @@ void startAfterCreation(LiveAct& act)
     const bool airborne = !act.buffer.empty() && act.buffer.front().airborne;
     const bool rotorcraft = act.category == 5;
     if (airborne) {
-        lf_queueEvent(act.objectId, EVT_ENGINE_AUTO_START, 0);
+        gf_queueClientEvent(act.objectId, EVT_ENGINE_AUTO_START, 0);
         if (!rotorcraft)
-            lf_queueEvent(act.objectId, EVT_SPOILERS, 0);
+            gf_queueClientEvent(act.objectId, EVT_SPOILERS, 0);
         const int32_t low = act.altitude <= 10000 ? 1 : 0;
         gf_queueLightStates(act.objectId, lf_lights(1, 1, low, 0, 1, low, act.heightAgl >= 2000 ? 1 : 0));
         act.status = InSim;
         return;
     }
     if (!rotorcraft)
-        lf_queueEvent(act.objectId, EVT_SPOILERS, 0);
+        gf_queueClientEvent(act.objectId, EVT_SPOILERS, 0);
     if (act.phase == Parked) {
-        lf_queueEvent(act.objectId, EVT_ENGINE_AUTO_SHUTDOWN, 0);
+        gf_queueClientEvent(act.objectId, EVT_ENGINE_AUTO_SHUTDOWN, 0);
         gf_queueLightStates(act.objectId, lf_lights(NAV_LIGHTS_WHILE_PARKED.value() ? 1 : 0, 0, 0, 0, 0, 1, 1));
     } else {
-        lf_queueEvent(act.objectId, EVT_ENGINE_AUTO_START, 0);
+        gf_queueClientEvent(act.objectId, EVT_ENGINE_AUTO_START, 0);
         gf_queueLightStates(act.objectId, lf_lights(1, 1, 0, act.phase == Taxi ? 1 : 0, 0, 1, 1));
     }
     setThrottle(act, rotorcraft ? 4 : 0);
@@ -388,7 +371,7 @@ void lf_giveUpUnreportedCreations()
             now - act.createSentCycle < k_creationReportCycles)
             continue;
         gf_logWarning(fmt::format("{} creation never reported, given up", act.identity.logText()));
-        lf_freeStand(act.standId);
+        gf_freeStand(act.standId);
         act.deleteFlag = 1;
         g_givenUpIds.insert(act.id);
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/settings_catalogue.h"
+#include "foundation/week_time.h"
 #include "liveries/liveries.h"
 #include "parking/parking.h"
 #include "simlink/flight_plans.h"
@@ -131,6 +132,37 @@ TEST_F(SimMessages, AStaticActParksWithoutToggles)
     EXPECT_EQ(toggleCount(object), 0);
     EXPECT_TRUE(logHas("sid==0? : STA1*    parked"));
     EXPECT_TRUE(g_lightChecks.empty());
+}
+
+TEST_F(SimMessages, AnActCreatedParkedTakesItsStandAndLogsItOnce)
+{
+    LOG.setValue(true);
+    Parkpos stand;
+    stand.id = "A12";
+    stand.number = 7;
+    g_parkposList.push_back(stand);
+    for (int32_t number : {7, 8, 7}) {
+        StaticCandidate c;
+        c.standNumber = number;
+        g_staticCandidates.push_back(c);
+    }
+    LiveAct& first = addLive(kHex, CreationRequested, 0, Parked);
+    first.standId = 7;
+    LiveAct& again = addLive(0x400001, CreationRequested, 0, Parked);
+    again.standId = 7;
+    again.recreated = 1;
+    post(SimMsgLiveCreated, 150, kHex);
+    post(SimMsgLiveCreated, 151, 0x400001);
+    drain();
+    EXPECT_EQ(g_liveActs[0].parkedSlot, g_weekTime.load());
+    EXPECT_TRUE(g_liveActs[0].onGround);
+    EXPECT_FALSE(g_liveActs[1].recreated);
+    ASSERT_EQ(g_staticCandidates.size(), 1u);
+    EXPECT_EQ(g_staticCandidates[0].standNumber, 8);
+    const std::string log = logText();
+    const size_t at = log.find("A12     : TST123   parks");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.find("parks", at + 30), std::string::npos);  // not again for the re-created act
 }
 
 TEST_F(SimMessages, ReportsThatStartNoCheck)
