@@ -104,3 +104,10 @@ double gf_readDestApfForClosestStand(const std::string&, const LatLon&, std::str
 {
     return 100;
 }
+
+Parkpos* gf_findStandAt(const LatLon&, const AcRecord&, double, bool)
+{
+    return nullptr;
+}
+
+void gf_enforceMaxPark(bool) {}

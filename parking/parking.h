@@ -146,6 +146,10 @@ void gf_placeNextStatic();
 // true when an option was created or got a new half-hour.
 bool gf_addRealOption(int32_t standNumber, const AcRecord& aircraft, bool continueVisit, WeekTime weekTime,
                       bool leaving);
+// The free stand at the position for the aircraft within the range (nm); nullptr when none.
+Parkpos* gf_findStandAt(const LatLon& position, const AcRecord& aircraft, double rangeNm, bool optionFallback);
+// Keeps live and static parked aircraft at the wanted number when a live one parks.
+void gf_enforceMaxPark(bool parkingNow);
 void gf_stopAllParking();
 int32_t gf_averageFitStatic(bool show);
 int32_t gf_averageFitLive(bool show);

@@ -31,8 +31,6 @@ void gf_trafficCycle()
     ++g_cycleCount;
 }
 
-void lf_creationGate(LiveAct&) {}
-
 void beginTakeOffRoll(LiveAct& act)
 {
     act.takeOffRoll = 1;
@@ -123,3 +121,26 @@ void onLanded(LiveAct& act)
 }
 
 void gf_learnSoftOption(LiveAct&, bool) {}
+
+// ---- Least bodies of the arrival rules and identity changes ----
+
+bool standWantedByLive(const Parkpos&, const LiveAct&, const LiveAct&)
+{
+    return false;
+}
+
+bool adjacentLiveBlocks(int32_t, const Parkpos&, const LiveAct&, const LiveAct&)
+{
+    return false;
+}
+
+void clearStandForLive(const LiveAct&, const Parkpos&) {}
+
+void checkCargoStand(LiveAct&) {}
+
+bool lf_ghostHasOriginal(const std::string&)
+{
+    return false;
+}
+
+void lf_removeGhost(const std::string&) {}

@@ -46,7 +46,14 @@ protected:
     {
         EngineTest::SetUp();
         connectSim();
+        m_refused.swap(g_notCreatedLiveries);
     }
+    void TearDown() override
+    {
+        m_refused.swap(g_notCreatedLiveries);
+        EngineTest::TearDown();
+    }
+    std::vector<std::string_view> m_refused;  // the process's refusals, kept aside
 
     LiveAct& addLive(int32_t id, int32_t status, double altitude, int32_t phase)
     {
@@ -193,7 +200,6 @@ TEST_F(SimMessages, AnActRemovedWhileCreatedStartsAndGoesInOneCycle)
 
 TEST_F(SimMessages, AFailedCreationErasesItsActAndRefusesTheTitle)
 {
-    const size_t refusedBefore = g_notCreatedLiveries.size();
     Parkpos stand;
     stand.number = 7;
     stand.occupied = 1;
@@ -210,7 +216,7 @@ TEST_F(SimMessages, AFailedCreationErasesItsActAndRefusesTheTitle)
     EXPECT_EQ(g_liveActs[0].id, 0x400001);
     ASSERT_EQ(g_staticActs.size(), 1u);
     EXPECT_EQ(g_staticActs[0].id, 43);
-    EXPECT_EQ(g_notCreatedLiveries.size(), refusedBefore + 2);
+    EXPECT_EQ(g_notCreatedLiveries.size(), 2u);
     EXPECT_EQ(g_parkposList[0].occupied, 0);
 }
 
