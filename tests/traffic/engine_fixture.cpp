@@ -1,8 +1,5 @@
 #include "engine_fixture.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
@@ -14,15 +11,12 @@
 
 void EngineTest::SetUp()
 {
-    m_cwd.emplace(m_dir.path());
-    gf_openLog();
-    gf_resetTraffic();
+    TrafficTest::SetUp();
     g_cycleCount = 1000;
 }
 
 void EngineTest::TearDown()
 {
-    gf_resetTraffic();
     if (m_connected) {
         simstandin::reset();
         gf_resetSimLink();
@@ -32,28 +26,7 @@ void EngineTest::TearDown()
         gf_setProgramDataFolder(m_savedDataFolder.parent_path());
     }
     LOG.resetToDefault();
-    {
-        std::lock_guard lock(g_simConnectMutex);
-        g_simClientEvents.clear();
-    }
-    {
-        std::lock_guard lock(g_logMutex);
-        g_logStream.close();
-    }
-    m_cwd.reset();
-}
-
-std::string EngineTest::logText() const
-{
-    std::ifstream in(m_dir.path() / "Log.txt", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool EngineTest::logHas(const std::string& part) const
-{
-    return logText().find(part) != std::string::npos;
+    TrafficTest::TearDown();
 }
 
 PosEntry posAt(double lat, double lon, int32_t due, double groundSpeed, double altitude)
@@ -117,14 +90,6 @@ DWORD EngineTest::addSimObject(double lat, double lon)
     a.lon = lon;
     a.altitude = 3000;
     return simstandin::addAircraft(a);
-}
-
-std::vector<SimClientEvent> EngineTest::takeEvents()
-{
-    std::lock_guard lock(g_simConnectMutex);
-    std::vector<SimClientEvent> out;
-    out.swap(g_simClientEvents);
-    return out;
 }
 
 void EngineTest::drain(int cycles)
