@@ -319,9 +319,11 @@ TEST_F(Gate, MaximumLiveCountsCreationsUnderWayAndReplacesTheFarthest)
         lf_creationGate(act);
         EXPECT_EQ(act.status, c.created ? CreationRequested : WaitingForCreation) << c.name;
         EXPECT_EQ(act.deleteFlag, !c.created) << c.name;
-        for (const LiveAct& a : g_liveActs)
-            if (a.id == farId)
+        for (const LiveAct& a : g_liveActs) {
+            if (a.id == farId) {
                 EXPECT_EQ(a.status, c.created ? Removing : c.farthestStatus) << c.name;
+            }
+        }
     }
     MAX_LIVE.resetToDefault();
 }
