@@ -344,7 +344,7 @@ bool findLivery(LiveAct& act)
         return true;
     if (auto memory = g_liveryMemory.find(act.id); memory != g_liveryMemory.end()) {
         const std::string_view title = memory->second;
-        if (std::find(g_notCreatedLiveries.begin(), g_notCreatedLiveries.end(), title) != g_notCreatedLiveries.end()) {
+        if (gf_isNotCreatedLivery(title)) {
             g_liveryMemory.erase(memory);
         } else {
             act.liveryTitle = title;

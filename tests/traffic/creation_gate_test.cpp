@@ -7,6 +7,7 @@
 
 #include "foundation/settings_catalogue.h"
 #include "liveries/liveries.h"
+#include "liveries/livery_matching.h"
 #include "parking/parking.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/creation_gate.h"
@@ -38,11 +39,11 @@ protected:
         COLLISION_USER_GND.resetToDefault();
         BLOCK_CALLSIGN.setValue("");
         placeUser(40, 10);  // far from everything unless a test moves the user
-        m_refused.swap(g_notCreatedLiveries);
+        gf_resetLiveryMatching();
     }
     void TearDown() override
     {
-        m_refused.swap(g_notCreatedLiveries);
+        gf_resetLiveryMatching();
         g_userOnGround = false;
         BLOCK_CALLSIGN.setValue("");
         TrafficTest::TearDown();
@@ -66,8 +67,6 @@ protected:
     {
         return waiting({airAt(50, 8, 5100), airAt(50.01, 8, 5200)}, callsign);
     }
-    std::vector<std::string_view> m_refused;  // the process's refusals, kept aside
-
     void placeUserFull(double lat, double lon, double altitude, double heading, double agl = 0, double speed = 0)
     {
         UserAircraft u;
@@ -374,7 +373,9 @@ TEST_F(Gate, TheRememberedLiveryIsTakenUnlessTheSimulatorRefusedIt)
 
     act.liveryTitle = {};
     const std::string refused(kTitle);  // another copy of the text: compared by content
-    g_notCreatedLiveries.push_back(refused);
+    AcRecord record;
+    record.liveryTitle = refused;
+    gf_noteLiveryNotCreated(record);
     EXPECT_FALSE(findLivery(act));
     EXPECT_EQ(g_liveryMemory.count(act.id), 0u);
 }

@@ -11,6 +11,7 @@
 #include "foundation/settings_catalogue.h"
 #include "foundation/week_time.h"
 #include "liveries/liveries.h"
+#include "liveries/livery_matching.h"
 #include "parking/parking.h"
 #include "simlink/flight_plans.h"
 #include "simlink/sim_ids.h"
@@ -46,15 +47,13 @@ protected:
     {
         EngineTest::SetUp();
         connectSim();
-        m_refused.swap(g_notCreatedLiveries);
+        gf_resetLiveryMatching();
     }
     void TearDown() override
     {
-        m_refused.swap(g_notCreatedLiveries);
+        gf_resetLiveryMatching();
         EngineTest::TearDown();
     }
-    std::vector<std::string_view> m_refused;  // the process's refusals, kept aside
-
     LiveAct& addLive(int32_t id, int32_t status, double altitude, int32_t phase)
     {
         LiveAct act = actWith({posAt(50, 8, 5000, altitude > 0 ? 250 : 10, altitude),
