@@ -266,12 +266,13 @@ PollingFigures lf_pollFor10Seconds(bool allMessagesPerDispatch)
 
 }  // namespace
 
-// Figures of this machine's run: with one message a dispatch and 1 ms polling the
-// link keeps up (nothing is left of a second's 501 by-type replies and 60 frames when
-// the next request goes out, and every frame is flushed), but the 501 replies go out
-// one a millisecond, ahead of the frames queued behind them: a frame's flush waits up
-// to about 30 frame periods (500 ms), for the 30 frames of every second that follow a
-// request. Delivering every waiting message a dispatch keeps every flush within one frame.
+// The figures (virtual time, so the same on every machine): with one message a dispatch
+// and 1 ms polling the link keeps up, as nothing is left of a second's 501 by-type
+// replies and 60 frames when the next request goes out (at most 486 wait when a frame
+// comes) and all 600 frames are flushed. But the 501 replies go out one a millisecond,
+// ahead of the frames queued behind them: a flush waits up to 30.1 frame periods
+// (502 ms), for 300 of the 600 frames (the 30 of every second that follow a request).
+// Delivering every waiting message a dispatch keeps every flush within 0.06 frames.
 using SimLinkPolling = SimLinkTest;
 
 TEST_F(SimLinkPolling, OneMessageADispatchKeepsUpWithFiveHundredAircraftButFlushesWaitBehindTheirReplies)
