@@ -9,6 +9,7 @@
 
 #include "foundation/folders.h"
 #include "foundation/log.h"
+#include "foundation/safe_rewrite.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
@@ -46,30 +47,6 @@ bool lf_appendParamNode(pugi::xml_node& node, std::string_view key, SetValue set
         return false;
     pugi::xml_attribute value = element.append_attribute(kValueAttribute);
     return value && setValue(value);
-}
-
-// Writes the document to a temporary file beside `path` and renames it over `path`,
-// so that a failed write never leaves a cut-off parameters.xml behind.
-bool lf_saveReplacing(const pugi::xml_document& doc, const fs::path& path)
-{
-    fs::path temporary = path;
-    temporary += ".tmp";
-    if (!doc.save_file(temporary.c_str())) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    std::error_code error;
-    // The new file keeps the access of the one it replaces.
-    const fs::file_status old = fs::status(path, error);
-    if (!error && fs::exists(old))
-        fs::permissions(temporary, old.permissions(), fs::perm_options::replace, error);
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
 }
 
 // Why a loaded parameters.xml cannot be used: it did not parse, or its root element is another
@@ -213,7 +190,7 @@ void lf_saveParam(const P& setting, AppendNode appendNode)
             appendNode(fresh, setting.name, value);
     }
     setting.logValue();
-    if (!mayWrite || !lf_saveReplacing(doc, path))
+    if (!mayWrite || !gf_rewriteXml(doc, path))
         gf_logLine("saving xml did not work?");
 }
 
@@ -414,7 +391,7 @@ bool gf_removeParamFromFile(std::string_view key)
     if (!doc.load_file(path.c_str()))
         return false;
     bool found = lf_removeParamElement(doc, key);
-    if (!lf_saveReplacing(doc, path))
+    if (!gf_rewriteXml(doc, path))
         gf_logLine("saving xml did not work?");
     return found;
 }

@@ -2,11 +2,13 @@
 
 #include "foundation/hooks.h"
 #include "foundation/log.h"
+#include "foundation/safe_rewrite.h"
 #include "platform/system/system.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -63,25 +65,6 @@ void lf_readUtf16Lines(const std::u16string& units, std::vector<std::string>& li
         lines.push_back(std::move(line));
         start = end + 1;
     }
-}
-
-// A temporary name beside the target, so a rewrite never leaves a half-written file.
-fs::path lf_tempPathFor(const fs::path& path)
-{
-    fs::path temp = path;
-    temp += ".tmp";
-    return temp;
-}
-
-bool lf_replaceWith(const fs::path& temp, const fs::path& path)
-{
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -179,29 +162,17 @@ std::vector<std::string>* TextFile::readLines(int reserve)
 
 bool gf_writeTextFile(const std::string& text, const fs::path& path, bool addLineEnd)
 {
-    const fs::path temp = lf_tempPathFor(path);
-    {
-        std::ofstream out(temp, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!out.is_open())
-            return false;
-        gf_writeTextModeText(out, text);
-        if (addLineEnd)
-            out << "\r\n";
-        out.flush();
-    }
-    return lf_replaceWith(temp, path);
+    std::ostringstream out;
+    gf_writeTextModeText(out, text);
+    if (addLineEnd)
+        out << "\r\n";
+    const std::string bytes = out.str();
+    return gf_rewriteFile(path, [&](RewriteSink& sink) { return sink.write(bytes.data(), bytes.size()); });
 }
 
 bool gf_saveXml(const pugi::xml_document& document, const fs::path& path)
 {
-    const fs::path temp = lf_tempPathFor(path);
-    bool saved = document.save_file(temp.c_str());
-    if (saved)
-        saved = lf_replaceWith(temp, path);
-    else {
-        std::error_code ec;
-        fs::remove(temp, ec);
-    }
+    const bool saved = gf_rewriteXml(document, path);
     if (saved)
         gf_logLine(fmt::format("\"{}\" saved", path.string()));
     else

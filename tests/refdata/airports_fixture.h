@@ -3,7 +3,7 @@
 #include "refdata/airports.h"
 
 #include "foundation/folders.h"
-#include "tests/refdata/refdata_fixture.h"
+#include "tests/support/temp_work_folder.h"
 #include "tests/support/airports_builder.h"
 
 class AirportsTest : public TempWorkFolder {

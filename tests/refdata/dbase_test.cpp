@@ -4,7 +4,7 @@
 #include "refdata/scrambling.h"
 
 #include "foundation/errors.h"
-#include "tests/refdata/refdata_fixture.h"
+#include "tests/support/temp_work_folder.h"
 #include "tests/support/dbase_builder.h"
 #include "tests/support/dbase_encoder.h"
 #include "tools/distserver/dist_server.h"

@@ -3,7 +3,7 @@
 #include "platform/zip/zip_writer.h"
 #include "shell/app_exit.h"
 #include "tests/support/hung_server.h"
-#include "tests/refdata/refdata_fixture.h"
+#include "tests/support/temp_work_folder.h"
 #include "tools/distserver/dist_server.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "foundation/identity.h"
 #include "foundation/random.h"
 #include "liveries/liveries.h"
-#include "tests/refdata/refdata_fixture.h"
+#include "tests/support/temp_work_folder.h"
 
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 
 #include "foundation/errors.h"
 #include "platform/zip/zip_writer.h"
-#include "tests/refdata/refdata_fixture.h"
+#include "tests/support/temp_work_folder.h"
 #include "tools/distserver/dist_server.h"
 
 class UpdateCheckTest : public TempWorkFolder {

@@ -4,7 +4,7 @@
 #include "foundation/folders.h"
 #include "foundation/settings_catalogue.h"
 #include "shell/app_entry.h"
-#include "tests/refdata/refdata_fixture.h"
+#include "tests/support/temp_work_folder.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "platform/zip/zip_archive.h"
 #include "platform/zip/zip_writer.h"
-#include "tests/refdata/refdata_fixture.h"
+#include "tests/support/temp_work_folder.h"
 
 #include <random>
 #include <sstream>

@@ -1,0 +1,203 @@
+// Reading airport files: the stands and options of a document, its parameters, the half-hour
+// set text and the file names.
+#include "parking/apf.h"
+
+#include <cctype>
+#include <climits>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "foundation/errors.h"
+#include "foundation/log.h"
+#include "foundation/settings_catalogue.h"
+#include "foundation/settings_file.h"
+#include "foundation/strings.h"
+#include "foundation/text_file.h"
+#include "parking/stand_options.h"
+#include "refdata/dbase.h"
+#include "refdata/dbase_queries.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+
+// A token converted as std::stoi converts it, with texts of our own: libstdc++'s differ.
+int lf_tokenToInt(const std::string& token)
+{
+    std::size_t i = 0;
+    while (i < token.size() && std::isspace(static_cast<unsigned char>(token[i])))
+        ++i;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        negative = token[i++] == '-';
+    const std::size_t firstDigit = i;
+    long long value = 0;
+    bool tooLarge = false;
+    for (; i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])); ++i) {
+        value = value * 10 + (token[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            tooLarge = true, value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (i == firstDigit)
+        throw std::invalid_argument("invalid stoi argument");
+    if (negative)
+        value = -value;
+    if (tooLarge || value > INT_MAX || value < INT_MIN)
+        throw std::out_of_range("stoi argument out of range");
+    return static_cast<int>(value);
+}
+
+std::optional<pugi::xml_node> lf_parameterNode(const pugi::xml_document& document, std::string_view name)
+{
+    const pugi::xml_node node = document.select_node(gf_paramXPath(name).c_str()).node();
+    if (!node)
+        return std::nullopt;
+    return node;
+}
+
+} // namespace
+
+fs::path gf_icaoXmlPath(const std::string& icao)
+{
+    return fs::path(icao + ".xml");
+}
+
+fs::path gf_icaoTxtPath(const std::string& icao)
+{
+    return fs::path(icao + ".txt");
+}
+
+uint64_t lf_hours2bitset(const std::string& text)
+{
+    uint64_t set = 0;
+    try {
+        std::istringstream in(text);
+        std::string token;
+        while (std::getline(in, token, ','))
+            set = gf_withSlot(set, lf_tokenToInt(token));
+    } catch (const std::exception& e) {
+        gf_logWarning(fmt::format("exception {} in lf_hours2bitset", e.what()));
+    }
+    return set;
+}
+
+std::string lf_bitset2hours(uint64_t set)
+{
+    std::string text;
+    for (int i = 0; i < 48; ++i)
+        if ((set >> i & 1U) != 0)
+            fmt::format_to(std::back_inserter(text), "{},", i);
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+std::optional<bool> lf_readBoolApfParameter(const pugi::xml_document& document, std::string_view name)
+{
+    const auto node = lf_parameterNode(document, name);
+    if (!node)
+        return std::nullopt;
+    return gf_attributeBool(*node, "value");
+}
+
+std::optional<int> lf_readIntApfParameter(const pugi::xml_document& document, std::string_view name)
+{
+    const auto node = lf_parameterNode(document, name);
+    if (!node)
+        return std::nullopt;
+    return node->attribute("value").as_int();
+}
+
+std::optional<std::string> lf_readStringApfParameter(const pugi::xml_document& document, std::string_view name)
+{
+    const auto node = lf_parameterNode(document, name);
+    if (!node)
+        return std::nullopt;
+    return std::string(node->attribute("value").as_string());
+}
+
+std::optional<std::pair<std::string, std::string>> lf_registeredAirlineType(const std::string& registration)
+{
+    if (registration.empty() || g_dbase.empty())
+        return std::nullopt;
+    const std::optional<DbaseRecord> record = gf_dbaseRecord(registration);
+    if (!record)
+        return std::nullopt;
+    return std::make_pair(record->opr.empty() ? record->airl : record->opr, record->type);
+}
+
+std::pair<std::string, std::string> lf_readAirlineType(const pugi::xml_node& opt)
+{
+    return {opt.attribute("airl").as_string(), opt.attribute("type").as_string()};
+}
+
+ParkposOpt lf_readOpt(const pugi::xml_node& opt, int32_t number, int32_t fromFile)
+{
+    ParkposOpt o;
+    std::string coupled;  // gf_splitAtColon leaves it alone after two colons
+    o.callsign = gf_splitAtColon(opt.attribute("cs").as_string(), coupled);
+    o.coupledCallsign = std::move(coupled);
+    o.reg = opt.attribute("reg").as_string();
+    if (auto registered = lf_registeredAirlineType(o.reg)) {
+        o.airline = std::move(registered->first);
+        o.type = std::move(registered->second);
+    } else {
+        auto [airline, type] = lf_readAirlineType(opt);
+        o.airline = std::move(airline);
+        o.type = std::move(type);
+    }
+    o.real = gf_attributeBool(opt, "soft") ? 0 : 1;
+    o.fromFile = fromFile;
+    o.day = opt.attribute("day").as_int();
+    o.hh = lf_hours2bitset(opt.attribute("hh").as_string());
+    o.number = number;
+    return o;
+}
+
+void lf_readParkpositions(const pugi::xml_document& document)
+{
+    const pugi::xml_node parkpositions = document.child("parkpositions");
+    if (!parkpositions)
+        return;
+    std::unordered_set<std::string> seen;
+    for (const pugi::xml_node parkpos : parkpositions.children("parkpos")) {
+        std::string id = parkpos.attribute("id").as_string();
+        if (!seen.insert(id).second)
+            throw zor::UserErrorException(94, "Parking position " + id + " appears more than once?");
+        const double latitude = parkpos.attribute("latitude").as_double();
+        const double longitude = parkpos.attribute("longitude").as_double();
+        const double radius = parkpos.attribute("radius").as_double();
+        std::vector<ParkposOpt> options;
+        options.reserve(128);
+        int32_t number = 1;
+        for (const pugi::xml_node opt : parkpos.children("opt")) {
+            if (std::string_view(opt.attribute("cs").as_string()).starts_with(g_towPrefix))
+                continue;  // towing vehicles are no parked traffic
+            options.push_back(lf_readOpt(opt, number++, 1));
+        }
+        options.shrink_to_fit();
+        const bool heli = gf_attributeBool(parkpos, "heli");
+        const bool ramp = gf_attributeBool(parkpos, "ramp");
+        const bool cargo = gf_attributeBool(parkpos, "cargo");
+        const double heading = parkpos.attribute("heading").as_double() * kDegToRad;
+        g_parkposList.emplace_back(std::move(id), std::move(options), latitude, longitude, heading, radius, cargo,
+                                   ramp, heli);
+    }
+}
+
+void gf_parkingInfo(std::string_view text)
+{
+    if (LOG.value())
+        gf_logLine(text);
+}
+
+void gf_parkingInfoIndented(std::string_view text)
+{
+    if (LOG.value())
+        gf_logIndented(text);
+}
