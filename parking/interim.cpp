@@ -49,7 +49,12 @@ void gf_removeAllStatics()
     }
 }
 
-void gf_placeNextStatic() {}
+// Takes the candidate off, as the placement does, without placing anything.
+void gf_placeNextStatic()
+{
+    if (!g_parkposList.empty() && !g_staticCandidates.empty())
+        g_staticCandidates.pop_back();
+}
 
 bool gf_addRealOption(int32_t, const AcRecord&, bool, WeekTime, bool)
 {

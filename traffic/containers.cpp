@@ -10,7 +10,6 @@
 #include "realtraffic/rt_client.h"
 #include "realtraffic/weather_reader.h"
 #include "shell/ui_display_model.h"
-#include "traffic/intake.h"
 #include "traffic/traffic.h"
 
 std::atomic<int32_t> g_cycleCount{0};
@@ -34,6 +33,7 @@ std::vector<SimMsg> g_lightChecks;
 
 std::mutex g_liveBatchMutex;
 std::vector<RtLiveRecord> g_liveBatch;
+std::vector<std::vector<RtLiveRecord>> g_bufferedBatches;
 bool g_mainLoopActive = false;
 
 void gf_postSimMsg(const SimMsg& msg)
@@ -65,13 +65,14 @@ void gf_scheduleRtBatch(zor::RtTrafficClient& client, int32_t delaySeconds)
     for (RtLiveRecord& r : batch)
         r.pos.dueCycle = base + 10 * static_cast<int32_t>(std::trunc((r.rtTime - median) * 10));
 
-    if (delaySeconds == 30) {
+    // The reader never touches the acts: buffered batches are merged by the
+    // traffic cycle too, so their merging cannot overlap a cycle.
+    {
         std::lock_guard lock(g_liveBatchMutex);
-        if (g_mainLoopActive && g_liveBatch.empty())
+        if (delaySeconds != 30)
+            g_bufferedBatches.push_back(std::move(batch));
+        else if (g_mainLoopActive && g_liveBatch.empty())
             g_liveBatch = std::move(batch);
-    } else {
-        for (RtLiveRecord& r : batch)
-            lf_takeRtRecord(r);
     }
     batch.clear();
 }
@@ -126,6 +127,7 @@ void gf_resetTraffic()
     {
         std::lock_guard lock(g_liveBatchMutex);
         g_liveBatch.clear();
+        g_bufferedBatches.clear();
     }
     g_flareActive = false;
     g_staticParkingActive = false;

@@ -7,29 +7,10 @@
 
 #include "foundation/log.h"
 #include "realtraffic/live_records.h"
-#include "simlink/user_aircraft.h"
 #include "traffic/creation_gate.h"
 #include "traffic/identity_changes.h"
-#include "traffic/intake.h"
 #include "traffic/motion.h"
 #include "traffic/traffic.h"
-
-void lf_takeRtRecord(RtLiveRecord&) {}
-
-void gf_trafficCycle()
-{
-    gf_processSimMsgs();
-    {
-        std::lock_guard lock(g_liveBatchMutex);
-        for (int i = 0; i < 2 && !g_liveBatch.empty(); ++i) {
-            lf_takeRtRecord(g_liveBatch.back());
-            g_liveBatch.pop_back();
-        }
-    }
-    if (g_cycleCount % 100 == 0)
-        gf_setUserSnapshot(gf_requestUserAircraft());
-    ++g_cycleCount;
-}
 
 void beginTakeOffRoll(LiveAct& act)
 {

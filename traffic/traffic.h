@@ -49,8 +49,10 @@ extern std::vector<SimMsg> g_lightChecks;
 
 // The live batch handed over by the Traffic Reader; g_mainLoopActive is read
 // and written only under g_liveBatchMutex, which is never held with another lock.
+// Buffered batches wait whole, in arrival order, for the next traffic cycle.
 extern std::mutex g_liveBatchMutex;
 extern std::vector<RtLiveRecord> g_liveBatch;
+extern std::vector<std::vector<RtLiveRecord>> g_bufferedBatches;
 extern bool g_mainLoopActive;
 
 // ---- Services ----
@@ -63,8 +65,9 @@ void gf_processSimMsgs();
 void gf_postSimMsg(const SimMsg& msg);
 
 // Schedules the reader client's current batch (delay in whole seconds) and
-// leaves the batch empty: 30 hands it to the main loop, any other delay merges
-// each record at once.
+// leaves the batch empty: 30 hands it to the main loop when that takes batches
+// and the previous one is used up, any other delay queues it whole for the
+// next traffic cycle (also before the main loop runs).
 void gf_scheduleRtBatch(zor::RtTrafficClient& client, int32_t delaySeconds);
 // The main loop takes live batches only while on.
 void gf_setRtHandOver(bool on);

@@ -16,19 +16,11 @@
 
 void SimLinkTest::SetUp()
 {
-    simstandin::reset();
     m_cwd.emplace(m_dir.path());
     gf_openLog();
     m_savedDataFolder = g_programDataFolder;
     gf_setProgramDataFolder(m_dir.path() / "appdata");
-    gf_setExitThreadLauncher([](std::function<void()>) {});
-    g_exiting = 0;
-    g_stopRequested = 0;
-    g_exitReason = 0;
-    SIM_INSTALL_PATH.setValue("");
-    P3D_VERSION.setValue(5);
-    gf_resetSimLink();
-    gf_initSimConnectQueues(5);
+    tvnk_test::simLinkSetUp();
     gf_resetDisplayModel();
     {
         std::lock_guard lock(g_simMsgMutex);
@@ -41,11 +33,7 @@ void SimLinkTest::SetUp()
 
 void SimLinkTest::TearDown()
 {
-    simstandin::reset();
-    gf_resetSimLink();
-    g_exiting = 0;
-    g_exitReason = 0;
-    gf_setExitThreadLauncher(nullptr);
+    tvnk_test::simLinkTearDown();
     {
         std::lock_guard lock(g_logMutex);
         g_logStream.close();
@@ -56,38 +44,17 @@ void SimLinkTest::TearDown()
 
 void SimLinkTest::connect()
 {
-    HANDLE h = nullptr;
-    ASSERT_EQ(SimConnect_Open(&h, "TVNK_P3D", nullptr, 0, nullptr, 0), S_OK);
-    g_hSimConnect = h;
-    gf_simConnectionOpened();
-    lf_setUpSimConnect();
+    tvnk_test::simConnect();
 }
-
-namespace {
-
-void lf_countedDispatch(SIMCONNECT_RECV* message, DWORD size, void* delivered)
-{
-    ++*static_cast<int*>(delivered);
-    lf_dispatch(message, size, nullptr);
-}
-
-}  // namespace
 
 void SimLinkTest::dispatch()
 {
-    // The simulator hands out one message a call: call until nothing waits, as the link's polling does
-    // between two frames.
-    int delivered = 0;
-    do {
-        delivered = 0;
-        SimConnect_CallDispatch(g_hSimConnect, &lf_countedDispatch, &delivered);
-    } while (delivered > 0);
+    tvnk_test::simDispatch();
 }
 
 void SimLinkTest::frame()
 {
-    simstandin::pumpFrame();
-    dispatch();
+    tvnk_test::simFrame();
 }
 
 void SimLinkTest::placeUser(double lat, double lon, double altitude)
@@ -145,9 +112,7 @@ std::string SimLinkTest::errorText() const
 
 std::optional<int> SimLinkTest::exitReason() const
 {
-    if (g_exiting.load() == 0)
-        return std::nullopt;
-    return g_exitReason.load();
+    return tvnk_test::simExitReason();
 }
 
 CreateRequest makeCreateRequest(int32_t actId, const std::string& callsign, double lat, double lon)

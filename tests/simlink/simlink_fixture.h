@@ -3,10 +3,8 @@
 // opened and set up as the link's thread does it, dispatches and frames pumped on
 // the test's thread, exits recorded instead of run, Log.txt in a temporary folder.
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,19 +12,9 @@
 #include "platform/simconnect/sim_control.h"
 #include "simlink/sim_queues.h"
 #include "tests/support/foundation_tempdir.h"
+#include "tests/support/simlink_session.h"
 
-// Spins (without sleeping) until the condition holds; false after a generous real bound.
-template <class F>
-bool waitFor(F condition, std::chrono::seconds bound = std::chrono::seconds(20))
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using tvnk_test::waitFor;
 
 class SimLinkTest : public ::testing::Test {
 protected:
