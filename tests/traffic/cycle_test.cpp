@@ -181,10 +181,13 @@ TEST_F(Cycle, OnlyActsInTheSimulatorMoveAndAreSent)
 {
     const int32_t now = g_cycleCount;
     for (int32_t status : {CreationRequested, InSim, Recreating, Removing}) {
-        LiveAct& act = addLive(20000 + status, status, "A320", entryAt(50, 8, now));
-        act.buffer.push_back(entryAt(50.01, 8, now + 500));
-        act.legSpeed = 140;
-        act.legVerticalSpeed = 600;
+        LiveAct& act = addLive(20000 + status, status, "A320", entryAt(50, 8, now, 140, true));
+        PosEntry next = entryAt(50.01, 8, now + 500, 140, true);
+        next.verticalSpeed = 600;
+        next.airspeed = 140;
+        act.buffer.push_back(next);
+        act.legSpeed = 0;
+        act.legVerticalSpeed = 0;
     }
     LiveAct& notDue = addLive(20009, InSim, "A320", entryAt(50, 8, now + 1));
     notDue.buffer.push_back(entryAt(50.01, 8, now + 500));
@@ -196,9 +199,15 @@ TEST_F(Cycle, OnlyActsInTheSimulatorMoveAndAreSent)
     EXPECT_EQ(sent, (std::vector<uint32_t>{20000 + InSim + 1, 20009 + 1}));
     for (const LiveAct& act : g_liveActs)
         EXPECT_EQ(act.buffer.size(), act.id == 20000 + InSim ? 1u : 2u) << act.id;
+    // The new leg's speeds are sent: vertical speed in feet per second.
     const LiveAct& moved = g_liveActs[1];
-    EXPECT_EQ(moved.verticalSpeed, 10);
-    EXPECT_EQ(moved.airspeed, 140);
+    EXPECT_NE(moved.legSpeed, 0);
+    EXPECT_EQ(moved.verticalSpeed, moved.legVerticalSpeed / 60);
+    EXPECT_EQ(moved.airspeed, moved.legSpeed);
+    for (const LiveAct& act : g_liveActs)
+        if (act.status != InSim) {
+            EXPECT_EQ(act.lat, 50) << act.id;  // not moved
+        }
     EXPECT_TRUE(g_positionBack->empty());
 }
 
