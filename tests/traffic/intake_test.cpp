@@ -2,6 +2,7 @@
 // and the creation of new live acts.
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "foundation/geometry.h"
@@ -125,16 +126,20 @@ TEST_F(IntakeThreads, ReaderSchedulesWhileCyclesRun)
         }
         done = true;
     });
-    while (!done) {
-        lf_takeRtRecords();
-        ++g_cycleCount;
-    }
+    // The gate may drop a new act in a later cycle: every act is looked at in
+    // the cycle that made it.
+    std::set<int32_t> made;
+    auto cycle = [&] {
+        gf_trafficCycle();
+        for (const LiveAct& act : g_liveActs)
+            made.insert(act.id);
+    };
+    while (!done)
+        cycle();
     reader.join();
-    lf_takeRtRecords();
+    cycle();
     for (uint32_t b = 0; b < kBuffered; ++b)
-        EXPECT_TRUE(std::any_of(g_liveActs.begin(), g_liveActs.end(),
-                                [&](const LiveAct& a) { return a.id == static_cast<int32_t>(30000 + b); }))
-            << b;
+        EXPECT_TRUE(made.contains(static_cast<int32_t>(30000 + b))) << b;
 }
 
 TEST_F(Intake, MergeFiltersIgnoreRecordsThatAddNothing)
