@@ -1,8 +1,5 @@
 #include "traffic_fixture.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "foundation/log.h"
 #include "foundation/random.h"
 #include "foundation/settings_catalogue.h"
@@ -109,12 +106,7 @@ std::vector<SimClientEvent> TrafficTest::takeEvents()
 
 std::string TrafficTest::logText() const
 {
-    std::lock_guard lock(g_logMutex);
-    g_logStream.flush();
-    std::ifstream in(m_dir.path() / "Log.txt", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return tvnk_test::readBytes(m_dir.path() / "Log.txt");
 }
 
 bool TrafficTest::logHas(const std::string& part) const
