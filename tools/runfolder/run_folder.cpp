@@ -8,6 +8,7 @@
 
 #include "refdata/version.h"
 #include "tests/support/airports_builder.h"
+#include "tests/support/bgl_writer.h"
 #include "tests/support/dbase_builder.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +28,71 @@ void lf_write(const fs::path& path, const std::string& text)
 }
 
 } // namespace
+
+bglw::File placeAirportBgl(const Place& place)
+{
+    bglw::Airport airport;
+    airport.icao = place.icao;
+    airport.altitudeMm = bglw::metresToMillimetres(place.elevationFt * 0.3048);
+    airport.subs.emplace_back(bglw::Name{place.icao + " Demo Airport", std::nullopt});
+    bglw::Helipad helipad;
+    helipad.lat = place.lat + 0.004;
+    helipad.lon = place.lon - 0.004;
+    helipad.width = 24;
+    airport.subs.emplace_back(helipad);
+    // Gates g1..g10 along one row, ramp stands p1..p10 (two of them cargo) along another.
+    bglw::ParkingList parking;
+    for (unsigned i = 1; i <= 10; ++i) {
+        bglw::Parking gate;
+        gate.code = 10;
+        gate.type = 8 + i % 3;
+        gate.number = i;
+        gate.radius = 20.0f + 2.0f * static_cast<float>(i);
+        gate.heading = 90;
+        gate.lat = place.lat + 0.0006 * i;
+        gate.lon = place.lon + 0.002;
+        parking.entries.push_back(gate);
+        bglw::Parking ramp = gate;
+        ramp.code = 2;
+        ramp.type = i <= 2 ? 5 : 1 + i % 4;
+        ramp.radius = 15.0f + static_cast<float>(i);
+        ramp.heading = 270;
+        ramp.lon = place.lon - 0.002;
+        parking.entries.push_back(ramp);
+    }
+    airport.subs.emplace_back(parking);
+    bglw::File file;
+    file.sections.emplace_back();
+    file.sections[0].records.emplace_back(airport);
+    return file;
+}
+
+std::string sceneryCfgText()
+{
+    return "[General]\r\n"
+           "Title=Demo Scenery\r\n"
+           "Clean_on_Exit=TRUE\r\n"
+           "\r\n"
+           "[Area.001]\r\n"
+           "Title=Default Terrain\r\n"
+           "Local=Scenery\\World\r\n"
+           "Layer=1\r\n"
+           "Active=TRUE\r\n"
+           "Required=TRUE\r\n"
+           "\r\n"
+           "[Area.002]\r\n"
+           "Title=Switched Off\r\n"
+           "Local=Addon Scenery\\Switched Off\r\n"
+           "Layer=2\r\n"
+           "Active=FALSE\r\n"
+           "\r\n"
+           "[Area.003]\r\n"
+           "Title=Demo Airports\r\n"
+           "Local=Addon Scenery\\Demo Airports\r\n"
+           "Layer=3\r\n"
+           "Active=TRUE\r\n"
+           "Required=FALSE\r\n";
+}
 
 std::string scenarioText(const Place& place)
 {
@@ -56,6 +122,10 @@ void layOut(const Layout& layout, const Place& place)
     fs::create_directories(layout.configHome());
     fs::create_directories(layout.simulatorFolder() / "Scenery");
     fs::create_directories(layout.simulatorFolder() / "SimObjects" / "Airplanes");
+
+    // The add-on scenery of the place airport and the simulator's scenery library naming it.
+    bglw::write(layout.addonSceneryFolder() / "scenery" / (place.icao + ".bgl"), placeAirportBgl(place));
+    lf_write(layout.sceneryCfgFile(), sceneryCfgText());
 
     // The simulator's install key, read by the program's detection of the simulator.
     lf_write(layout.dataHome() / "registry.txt",

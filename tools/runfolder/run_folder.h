@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/bgl_writer.h"
+
 namespace runfolder {
 
 // Where the traffic of a run happens: the user is parked at this airport, and the
@@ -30,7 +32,20 @@ struct Layout {
     std::filesystem::path scenarioFile() const { return root / "simulator.scenario"; }
     std::filesystem::path licenceFile() const { return configHome() / "InsideSystems" / "RealTraffic.lic"; }
     std::filesystem::path logFile() const { return programFolder / "Log.txt"; }
+    // The add-on scenery of the place airport, and the simulator's scenery library.
+    std::filesystem::path addonSceneryFolder() const { return simulatorFolder() / "Addon Scenery" / "Demo Airports"; }
+    std::filesystem::path sceneryCfgFile() const
+    {
+        return dataHome() / "Lockheed Martin" / "Prepar3D v5" / "scenery.cfg";
+    }
 };
+
+// The place airport as add-on scenery: altitude, name, one helipad and 20 parking stands (gates
+// and ramp stands, two of them cargo).
+bglw::File placeAirportBgl(const Place& place);
+// scenery.cfg: [General], a stock area, an inactive area and the active area of the add-on
+// scenery, its Local relative to the install folder in Windows form. CRLF line ends.
+std::string sceneryCfgText();
 
 // The stand-in simulator's world: a running v5 flight, the user parked at the place.
 std::string scenarioText(const Place& place);
