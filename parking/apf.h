@@ -127,6 +127,19 @@ void gf_resetAirportFiles();
 const std::filesystem::path& lf_parkAirportFilePath();  // airports/park_airport.xml
 void lf_refuseStoredPath(const std::string& storedPath); // counts as having no file this run
 void lf_resetFetchMemory();
+// The loaded airport's learned file: its path (none when no safe one exists), whether it was
+// read only in part (did not parse, meta refused, reading stopped), and its learned stands that
+// were not applied, written back unchanged after the others.
+void lf_forgetLearnedFile();
+void lf_keepLearnedPath(const std::optional<std::filesystem::path>& path);
+const std::optional<std::filesystem::path>& lf_loadedLearnedPath();
+void lf_learnedReadInPart(const std::filesystem::path& path);
+void lf_markLearnedWhole();
+bool lf_learnedWasReadInPart();
+void lf_keepUnappliedStand(const pugi::xml_node& parkpos);
+pugi::xml_node lf_keptLearnedStands();
+// gf_writeApf in mode 0 with the kept learned stands appended after the record's.
+bool lf_writeApfKeeping(const AirportFile& record, const std::filesystem::path& path, const pugi::xml_node& kept);
 
 // Informational lines of static parking reach Log.txt only while LOG is ticked.
 void gf_parkingInfo(std::string_view text);

@@ -141,7 +141,9 @@ void lf_writeParkpos(pugi::xml_node& parkpositions, int mode, const Parkpos& sta
         lf_writeOpt(parkpos, option);
 }
 
-bool gf_writeApf(const AirportFile& record, const fs::path& path, int mode)
+namespace {
+
+bool lf_writeApfDocument(const AirportFile& record, const fs::path& path, int mode, const pugi::xml_node& kept)
 {
     pugi::xml_document document;
     if (!gf_writeMetaBlock(document))
@@ -151,5 +153,19 @@ bool gf_writeApf(const AirportFile& record, const fs::path& path, int mode)
     pugi::xml_node parkpositions = document.append_child("parkpositions");
     for (const Parkpos& stand : record.stands)
         lf_writeParkpos(parkpositions, mode, stand);
+    for (const pugi::xml_node parkpos : kept.children("parkpos"))
+        parkpositions.append_copy(parkpos);
     return gf_rewriteXml(document, path);
+}
+
+} // namespace
+
+bool gf_writeApf(const AirportFile& record, const fs::path& path, int mode)
+{
+    return lf_writeApfDocument(record, path, mode, pugi::xml_node());
+}
+
+bool lf_writeApfKeeping(const AirportFile& record, const fs::path& path, const pugi::xml_node& kept)
+{
+    return lf_writeApfDocument(record, path, 0, kept);
 }

@@ -105,11 +105,6 @@ std::string gf_nearestStandName(const LatLon&)
     return "";
 }
 
-double gf_readDestApfForClosestStand(const std::string&, const LatLon&, std::string&)
-{
-    return 100;
-}
-
 Parkpos* gf_findStandAt(const LatLon&, const AcRecord&, double, bool)
 {
     return nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "parking/apf.h"
 #include "parking/parking.h"
 #include "realtraffic/live_records.h"
 #include "realtraffic/rt_client.h"
@@ -135,6 +136,7 @@ void gf_resetTraffic()
     g_softLearnGuard.clear();
     g_liveActs.clear();
     g_parkposList.clear();
+    gf_resetAirportFiles();
     g_qnh = 1013;
     g_apfUpdates = 0;
     g_noMatchCodes.clear();

@@ -3,6 +3,8 @@
 #include "tests/support/airports_builder.h"
 
 #include "foundation/folders.h"
+#include "refdata/downloads.h"
+#include "tools/distserver/dist_server.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,15 @@ void loadWorld(std::size_t n)
 void BM_ClosestAirport(benchmark::State& state)
 {
     loadWorld(static_cast<std::size_t>(state.range(0)));
+    // Stand files of neighbouring airports are asked of a loopback stand-in with none: nothing
+    // leaves the machine, and the probes' files land in a folder of their own.
+    const auto work = std::filesystem::temp_directory_path() / "tvnk_bench_closest";
+    std::filesystem::create_directories(work / "served");
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    distserver::DistServer server(work / "served");
+    server.start();
+    gf_setDownloadBase(server.baseUrl());
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> lat(-60, 70), lon(-180, 180);
     std::vector<LatLon> positions;
@@ -49,6 +60,10 @@ void BM_ClosestAirport(benchmark::State& state)
         benchmark::DoNotOptimize(gf_closestAirport(positions[i++ % positions.size()]));
     state.counters["airports"] = static_cast<double>(g_airports.size());
     gf_resetAirports();
+    server.stop();
+    gf_setDownloadBase("");
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(work);
 }
 BENCHMARK(BM_ClosestAirport)->Arg(40000)->Unit(benchmark::kMicrosecond);
 

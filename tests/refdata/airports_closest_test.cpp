@@ -1,6 +1,7 @@
 #include "refdata/airports.h"
 
 #include "tests/refdata/airports_fixture.h"
+#include "tests/support/apf_builder.h"
 
 #include <cmath>
 
@@ -50,4 +51,24 @@ TEST_F(AirportsTest, NearestMetFirstHasNoNeighbour)
     // Equal distances: the first met stays best.
     readAt({{"DDDD", northNm(2)}, {"EEEE", northNm(-2)}});
     EXPECT_EQ(gf_closestAirport({0, 0})->code, "DDDD");
+}
+
+TEST_F(AirportsTest, NeighbourWithAStrictlyNearerStandIsTaken)
+{
+    using tvnk_test::ApfStand;
+    for (const FsPath& folder : gf_startUpFolders())
+        gf_makeFolder(folder);
+    const tvnk_test::ApfLayout layout(dir(), dir() / "served");
+    // QQQQ is best (1 nm), PPPP its neighbour (4 nm); PPPP's stock file on the server has a stand
+    // 0.5 nm from the position, QQQQ's own file one at 2 nm.
+    layout.myThirdpartyXml("QQQQ", tvnk_test::apfText(tvnk_test::stockApf("Q", 10, {ApfStand::full("q1", northNm(2), 0)})));
+    layout.stock("PPPP", tvnk_test::apfText(tvnk_test::stockApf("P", 10, {ApfStand::full("p1", northNm(0.5), 0)})));
+    readAt({{"PPPP", northNm(4)}, {"QQQQ", northNm(1)}});
+    EXPECT_EQ(gf_closestAirport({0, 0})->code, "PPPP");
+    EXPECT_TRUE(logHas("Airport QQQQ is closest, but stand p1 at neighbouring airport PPPP is closest at 926 meters ..."));
+    EXPECT_FALSE(std::filesystem::exists("airport.xml"));
+
+    // A stand just as near at the neighbour: the best airport stays.
+    layout.myThirdpartyXml("QQQQ", tvnk_test::apfText(tvnk_test::stockApf("Q", 10, {ApfStand::full("q1", northNm(0.5), 0)})));
+    EXPECT_EQ(gf_closestAirport({0, 0})->code, "QQQQ");
 }
