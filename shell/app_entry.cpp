@@ -61,5 +61,10 @@ int wWinMain(bool headless)
     gf_setProgramDataFolder(gf_appDataFolder());
     gf_shellLinks() = gf_programShellLinks();
     platform::selectBackend(headless ? platform::Backend::Headless : platform::Backend::Fltk);
-    return lf_runApplication();
+    // Ctrl-C in a terminal, kill, a closed terminal or a shutdown close the program as its close
+    // box does.
+    platform::installTerminationSignals();
+    const int exitCode = lf_runApplication();
+    platform::removeTerminationSignals();
+    return exitCode;
 }

@@ -1,6 +1,8 @@
 // The main window's handlers and what its check boxes and push buttons do.
 #include "shell/ui_commands.h"
 
+#include <csignal>
+
 #include <fmt/format.h>
 
 #include "foundation/log.h"
@@ -197,6 +199,17 @@ void lf_onClose()
     gf_requestExit(ExitReason::USER_CLOSED_SIM, 0);
 }
 
+void lf_onTerminate(int signal)
+{
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "A signal";
+    // The close box's road: the same exit with its sign-off and saves. Logged also while an error
+    // line keeps the status from showing.
+    const std::string text = fmt::format("{} received, closing {} ...", name, k_programName);
+    gf_logLine(text);
+    gf_setStatus(text, false);
+    gf_requestExit(ExitReason::USER_CLOSED_SIM, 0);
+}
+
 void lf_onAppMessage(platform::AppMessage message)
 {
     if (message == kMsgStartRun) {
@@ -220,6 +233,7 @@ platform::WindowHandlers gf_mainWindowHandlers()
     h.onEnter = [](platform::ControlId id) { lf_onEditEnter(id); };
     h.onClose = lf_onClose;
     h.onAppMessage = lf_onAppMessage;
+    h.onTerminate = lf_onTerminate;
     return h;
 }
 

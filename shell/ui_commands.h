@@ -25,6 +25,8 @@ platform::WindowHandlers gf_mainWindowHandlers();
 void lf_onCreate();
 void lf_onPaint(platform::Canvas& canvas);
 void lf_onClose();
+// A termination signal (SIGINT, SIGTERM, SIGHUP): the program closes as after the close box.
+void lf_onTerminate(int signal);
 void lf_onAppMessage(platform::AppMessage message);
 // A click on a check box or push button; false when the id is none of them.
 bool lf_onCommand(platform::ControlId id);

@@ -61,6 +61,9 @@ void dispatchEnter(ControlId id) {
 void dispatchClose() {
   if (core().handlers.onClose) core().handlers.onClose();
 }
+void dispatchTerminate(int signal) {
+  if (core().handlers.onTerminate) core().handlers.onTerminate(signal);
+}
 void dispatchPaint(Canvas& canvas) {
   if (core().handlers.onPaint) core().handlers.onPaint(canvas);
 }

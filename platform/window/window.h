@@ -79,6 +79,7 @@ struct WindowHandlers {
   std::function<void(ControlId)> onEnter;    // Enter in an edit box (the box never sees the key)
   std::function<void()> onClose;             // the close box: a request only, the window stays
   std::function<void(AppMessage)> onAppMessage;  // a message of postAppMessage, in posting order
+  std::function<void(int)> onTerminate;      // SIGINT, SIGTERM or SIGHUP arrived (its number)
 };
 
 enum class Backend { Headless, Fltk };
@@ -134,5 +135,14 @@ void postAppMessage(AppMessage message);
 int runMessageLoop();
 // Ends the message loop after the current handler returns; from any thread.
 void quit(int exitCode = 0);
+
+// Termination signals (SIGINT, SIGTERM, SIGHUP), as a Windows program gets its close and
+// shutdown messages. From installTerminationSignals on, the first such signal reaches onTerminate
+// on the UI thread, in order with the posted messages (the signal handler only writes to a pipe;
+// a watcher thread posts it); any later one ends the process at once with exit code 1.
+// removeTerminationSignals gives the signals their default actions again and ends the watcher:
+// call it after the message loop, before the process ends. Both on the UI thread.
+bool installTerminationSignals();
+void removeTerminationSignals();
 
 }  // namespace platform

@@ -41,6 +41,7 @@ ControlModel& model();
 void dispatchCommand(ControlId id);
 void dispatchEnter(ControlId id);
 void dispatchClose();
+void dispatchTerminate(int signal);
 void dispatchPaint(Canvas& canvas);
 
 // UI thread: sync controls, deliver queued items, repaint what is invalid. Returns the number of

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,6 +34,7 @@ class HeadlessWindow : public ::testing::Test {
     h.onEnter = [this](ControlId id) { events.push_back("enter " + std::to_string(id)); };
     h.onClose = [this] { events.push_back("close"); };
     h.onAppMessage = [this](AppMessage m) { events.push_back("message " + std::to_string(m)); };
+    h.onTerminate = [this](int signal) { events.push_back("terminate " + std::to_string(signal)); };
     h.onPaint = [this](Canvas& c) {
       c.fillRect({0, 0, 880, 28}, {0, 0, 0});
       c.line(0, 28, 880, 28, {255, 255, 255});
@@ -237,4 +242,39 @@ TEST(HeadlessWindowThreads, LoopDeliversPostsFromAnyThreadWithoutBlockingWriters
   }
   EXPECT_GE(paints.load(), 1);
   EXPECT_EQ(headless::exitCode(), 7);
+}
+
+// A termination signal arrives on the UI thread as a message, after those posted before it; a
+// second one ends the process at once with exit code 1.
+class HeadlessWindowFixesThreads : public HeadlessWindow {};
+
+TEST_F(HeadlessWindowFixesThreads, ATerminationSignalReachesTheUiThreadAsAMessage) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    events.clear();
+    ASSERT_TRUE(installTerminationSignals());
+    postAppMessage(0x8001);
+    ::raise(signal);
+    const std::string expected = "terminate " + std::to_string(signal);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::find(events.begin(), events.end(), expected) == events.end() &&
+           std::chrono::steady_clock::now() < deadline) {
+      headless::pump();
+      std::this_thread::yield();
+    }
+    removeTerminationSignals();
+    EXPECT_EQ(events, (std::vector<std::string>{"message 32769", expected}));
+    EXPECT_FALSE(headless::quitRequested()) << "only the program decides how to close";
+  }
+}
+
+TEST_F(HeadlessWindowFixesThreads, ASecondSignalEndsTheProcessAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        installTerminationSignals();
+        ::raise(SIGTERM);
+        ::raise(SIGINT);
+        std::_Exit(7);  // not reached
+      },
+      ::testing::ExitedWithCode(1), "");
 }

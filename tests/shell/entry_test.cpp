@@ -133,3 +133,73 @@ TEST(ProgramProcess, TheLogHeaderComesFirstAndAMissingDocsFolderIsReported)
     EXPECT_NE(first.find("(utc)"), std::string::npos) << first;
     EXPECT_NE(first.find("version 10.9.3"), std::string::npos) << first;
 }
+
+namespace {
+
+// Waits until Log.txt in folder holds text; false after the bound.
+bool lf_awaitLog(const fs::path& folder, const std::string& text, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (lf_read(folder / "Log.txt").find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+constexpr const char* kStaysOpen = "must be run from the TVNK_P3D folder!";  // no docs: the window stays
+
+} // namespace
+
+// Ctrl-C, kill or a closed terminal: the program ends as after its close box, with exit code 0.
+TEST(ProgramProcessFixes, TerminationSignalsCloseAsTheCloseBoxDoes)
+{
+    struct Run {
+        int signal;
+        const char* name;
+        tvnk_test::TempDir dir;
+        Child child;
+    };
+    Run runs[] = {{SIGINT, "SIGINT", {}, {}}, {SIGTERM, "SIGTERM", {}, {}}, {SIGHUP, "SIGHUP", {}, {}}};
+    for (Run& r : runs) {
+        fs::create_directories(r.dir / "config");
+        r.child = lf_start(r.dir.path());
+    }
+    for (Run& r : runs) {
+        ASSERT_TRUE(lf_awaitLog(r.dir.path(), kStaysOpen, 20s)) << r.name;
+        kill(r.child.pid, r.signal);
+    }
+    for (Run& r : runs) {
+        const auto code = lf_waitExit(r.child, 20s);
+        if (!code)
+            lf_kill(r.child);
+        ASSERT_TRUE(code.has_value()) << r.name << " did not end the program";
+        EXPECT_EQ(*code, 0) << r.name;
+        const std::string log = lf_read(r.dir / "Log.txt");
+        const auto received = log.find(std::string(r.name) + " received, closing TVNK_P3D ...");
+        const auto exiting = log.find("Exiting: USER CLOSED SIM");
+        EXPECT_NE(received, std::string::npos) << log;
+        EXPECT_NE(exiting, std::string::npos) << log;
+        EXPECT_LT(received, exiting);
+        EXPECT_NE(log.find("User closed TVNK_P3D", exiting), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(r.dir / "config" / "TVNK_P3D" / "parameters.xml")) << "the final exit saves";
+    }
+}
+
+// A second signal while the exit runs ends the program at once, as a failure.
+TEST(ProgramProcessFixes, ASecondSignalEndsTheProgramAtOnce)
+{
+    tvnk_test::TempDir dir;
+    fs::create_directories(dir / "config");
+    const Child child = lf_start(dir.path());
+    ASSERT_TRUE(lf_awaitLog(dir.path(), kStaysOpen, 20s));
+    kill(child.pid, SIGTERM);
+    ASSERT_TRUE(lf_awaitLog(dir.path(), "Exiting: USER CLOSED SIM", 20s));
+    kill(child.pid, SIGTERM);
+    const auto code = lf_waitExit(child, 20s);
+    if (!code)
+        lf_kill(child);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+}
