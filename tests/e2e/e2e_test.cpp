@@ -8,6 +8,7 @@
 // out the run folder and then runs itself again with the run's environment.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <unistd.h>
 
@@ -409,4 +410,85 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     simstandin::stopFrameTimer();  // the simulator's own thread
     EXPECT_TRUE(lf_waitUntil([&] { return lf_threadCount() == baseThreads; }, 10s))
         << lf_threadCount() << " threads left, " << baseThreads << " before the program ran";
+}
+
+// The program as a separate process that gets SIGTERM (kill, a shutdown, the run command's Ctrl-C):
+// it closes as after its close box, signs off once, saves, and ends with exit code 0.
+TEST(EndToEndFixes, ASigtermClosesTheProgramAsItsCloseBoxDoes)
+{
+    runfolder::Layout layout;
+    layout.root = std::string(TVNK_E2E_DIR) + "_signal";
+    layout.programFolder = layout.root / "TVNK_P3D";
+    fs::remove_all(layout.root);
+    fs::create_directories(layout.programFolder);
+    fs::copy(TVNK_E2E_DOCS, layout.programFolder / "docs", fs::copy_options::recursive);
+    runfolder::layOut(layout);
+    const fs::path runtime = layout.root / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    // A callsign the user blocked: the final exit empties it and saves.
+    const fs::path parameters = layout.configHome() / "TVNK_P3D" / "parameters.xml";
+    fs::create_directories(parameters.parent_path());
+    std::ofstream(parameters) << "<?xml version=\"1.0\"?>\n<parameters>\n"
+                                 "\t<parameter name=\"BLOCK_CALLSIGN\" value=\"KLM1234\" />\n</parameters>\n";
+
+    rtsim::Server rt;
+    rtsim::serveScenario(rt, std::make_shared<const rtsim::TrafficScenario>(rtsim::Airport{}, 4, 4, 3, 6, 1), [] {
+        using namespace std::chrono;
+        return duration<double>(system_clock::now().time_since_epoch()).count();
+    });
+    rt.start(0);
+    distserver::DistServer dist(layout.distFolder());
+    ASSERT_GT(dist.start(0), 0);
+
+    auto environment = runfolder::environment(layout, rt.port(), dist.port());
+    environment["XDG_RUNTIME_DIR"] = runtime.string();  // a lock of its own
+    environment["TVNK_HEADLESS"] = "1";
+    const fs::path errFile = layout.root / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        lf_addOptions("LSAN_OPTIONS", std::string("suppressions=") + TVNK_E2E_SUPPRESSIONS + "/lsan_e2e.supp");
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0)
+            ::dup2(err, 2);
+        if (::chdir(layout.programFolder.c_str()) == 0)
+            ::execl(TVNK_E2E_PROGRAM, TVNK_E2E_PROGRAM, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    auto ended = [&] { return ::waitpid(pid, &status, WNOHANG) == pid; };
+    const fs::path log = layout.logFile();
+    const bool running = lf_waitUntil(
+        [&] {
+            return lf_readFile(log).find("Start-up: main loop") != std::string::npos &&
+                   rt.count(rtsim::Route::LiveTraffic) > 0;
+        },
+        60s);
+    if (!running || ended()) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        FAIL() << "the program did not come up to its main loop" << lf_logTail(log) << "\n" << lf_readFile(errFile);
+    }
+
+    ::kill(pid, SIGTERM);
+    if (!lf_waitUntil(ended, 40s)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        FAIL() << "SIGTERM did not end the program" << lf_logTail(log);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << lf_logTail(log) << "\n" << lf_readFile(errFile);
+    EXPECT_EQ(rt.count(rtsim::Route::Auth), 1u);
+    EXPECT_EQ(rt.count(rtsim::Route::Deauth), 1u);
+    const std::vector<std::string> lines = lf_lines(lf_readFile(log));
+    const std::size_t received = lf_find(lines, "SIGTERM received, closing TVNK_P3D ...");
+    const std::size_t exiting = lf_find(lines, "Exiting: USER CLOSED SIM", received);
+    EXPECT_LT(received, lines.size());
+    EXPECT_LT(exiting, lines.size());
+    EXPECT_LT(lf_find(lines, "User closed TVNK_P3D", exiting), lines.size());
+    EXPECT_NE(lf_readFile(parameters).find("name=\"BLOCK_CALLSIGN\" value=\"\""), std::string::npos)
+        << lf_readFile(parameters);
 }
