@@ -144,10 +144,9 @@ void lf_addOptions(const char* variable, const std::string& options)
     ::setenv(variable, value.c_str(), 1);
 }
 
-// Lays out the run folder and runs this test again in the run's environment.
-void lf_prepareAndRunAgain()
+// A fresh run folder with the program folder and its docs; returns the run's runtime folder.
+fs::path lf_freshRunFolder(const runfolder::Layout& layout)
 {
-    const runfolder::Layout layout = lf_layout();
     fs::remove_all(layout.root);
     fs::create_directories(layout.programFolder);
     fs::copy(TVNK_E2E_DOCS, layout.programFolder / "docs", fs::copy_options::recursive);
@@ -155,6 +154,14 @@ void lf_prepareAndRunAgain()
     const fs::path runtime = layout.root / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
+    return runtime;
+}
+
+// Lays out the run folder and runs this test again in the run's environment.
+void lf_prepareAndRunAgain()
+{
+    const runfolder::Layout layout = lf_layout();
+    const fs::path runtime = lf_freshRunFolder(layout);
     ::setenv("XDG_CONFIG_HOME", layout.configHome().c_str(), 1);
     ::setenv("XDG_DATA_HOME", layout.dataHome().c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);  // a lock of its own: a running program does not meet it
@@ -419,13 +426,7 @@ TEST(EndToEndFixes, ASigtermClosesTheProgramAsItsCloseBoxDoes)
     runfolder::Layout layout;
     layout.root = std::string(TVNK_E2E_DIR) + "_signal";
     layout.programFolder = layout.root / "TVNK_P3D";
-    fs::remove_all(layout.root);
-    fs::create_directories(layout.programFolder);
-    fs::copy(TVNK_E2E_DOCS, layout.programFolder / "docs", fs::copy_options::recursive);
-    runfolder::layOut(layout);
-    const fs::path runtime = layout.root / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
+    const fs::path runtime = lf_freshRunFolder(layout);
     // A callsign the user blocked: the final exit empties it and saves.
     const fs::path parameters = layout.configHome() / "TVNK_P3D" / "parameters.xml";
     fs::create_directories(parameters.parent_path());
