@@ -1,0 +1,202 @@
+// Scripted RealTraffic flights played through the parser, the engine and the
+// link into the stand-in simulator: each object follows its track 30 s late.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "foundation/geometry.h"
+#include "parking/parking.h"
+#include "platform/simconnect/sim_control.h"
+#include "realtraffic/query_box.h"
+#include "tests/support/livery_catalogue_builder.h"
+#include "tests/support/replay_driver.h"
+#include "traffic/traffic.h"
+#include "engine_fixture.h"
+
+namespace {
+
+constexpr double kLat = 52.3;
+constexpr double kLon = 4.76;
+constexpr double kElevation = -11;
+constexpr double kT0 = 1797000000;
+const std::string kTitle = "KLM Boeing 737-800 Scripted";
+
+struct Tolerance {
+    double crossTrackNm;
+    double lagMin, lagMax;  // seconds
+    bool ground;
+};
+
+class Scenario : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        connectSim();
+        simstandin::addInstalledTitle({kTitle, "B738"});
+        tvnk_test::resetLiveryIndexAndMatching();
+        tvnk_test::buildLiveryCatalogue({{"KLM", "B738", kTitle}});
+        tvnk_test::finishLiveryIndex();
+        simstandin::setTerrainElevation(kElevation);
+        simstandin::UserAircraft user = simstandin::userAircraft();
+        user.lat = kLat + 0.3;  // 18 nm north: no collision rule applies
+        user.lon = kLon;
+        user.altitude = kElevation + 5;
+        simstandin::setUserAircraft(user);
+        m_savedRange = g_trafficRangeNm.load();
+        m_savedMetres = g_trafficRangeMetres.load();
+        g_trafficRangeNm = 60;
+        g_trafficRangeMetres = 60 * 1852 + 10000;
+    }
+    void TearDown() override
+    {
+        gf_setRtHandOver(false);
+        g_trafficRangeNm = m_savedRange;
+        g_trafficRangeMetres = m_savedMetres;
+        tvnk_test::resetLiveryIndexAndMatching();
+        EngineTest::TearDown();
+    }
+
+    // Ground records reach the engine only near a park airport.
+    void setParkAirport(tvnk_test::ReplayDriver& driver)
+    {
+        {
+            std::lock_guard lock(g_parkAirportMutex);
+            g_parkAirport = Airport{"EHAM", "AMS", kLat, kLon, kElevation};
+        }
+        driver.client.setAirportElevation(kElevation);
+    }
+
+    void play(const rtsim::ScriptedFlight& flight, Tolerance tolerance, bool buffered = false, bool ground = false)
+    {
+        rtsim::ScriptedTraffic traffic;
+        traffic.flights.push_back(flight);
+        tvnk_test::ReplayDriver driver(traffic, kT0);
+        driver.client.setOwnPosition(kLat + 0.3, kLon);
+        if (ground)
+            setParkAirport(driver);
+        if (buffered)
+            driver.bufferedStart();
+        const int32_t cycles = static_cast<int32_t>((flight.end() - kT0 + 45) * 100);
+        driver.run(cycles);
+        check(flight, driver, tolerance);
+    }
+
+    void check(const rtsim::ScriptedFlight& flight, const tvnk_test::ReplayDriver& driver, Tolerance tol)
+    {
+        std::optional<DWORD> object;
+        for (DWORD id = 100; id < 200 && !object; ++id) {
+            const auto o = simstandin::object(id);
+            if (o && o->atcId == flight.callsign)
+                object = id;
+        }
+        ASSERT_TRUE(object) << "no object for " << flight.callsign;
+        const auto info = simstandin::object(*object);
+        EXPECT_TRUE(info->released);
+        const std::vector<simstandin::TracePoint> trace = simstandin::objectTrace(*object);
+        ASSERT_GT(trace.size(), 300u);
+
+        double maxSpeed = 0;
+        for (const rtsim::Waypoint& w : flight.points)
+            maxSpeed = std::max(maxSpeed, w.groundSpeedKt);
+        const double caughtUp = trace.front().simTime + 8;  // overdue legs run in 25 cycles each
+        int checked = 0;
+        std::ostringstream faults;
+        int faultCount = 0;
+        auto fault = [&](const std::string& text) {
+            if (++faultCount <= 5)
+                faults << text << "\n";
+        };
+        const simstandin::TracePoint* previous = nullptr;
+        for (const simstandin::TracePoint& p : trace) {
+            const double rt = driver.rtTimeAtSim(p.simTime);
+            if (p.simTime < caughtUp || rt - 30 > flight.end() - 2) {
+                previous = nullptr;
+                continue;
+            }
+            // The track times nearest the object, the one nearest to 30 s back taken.
+            double best = 1e9;
+            std::vector<std::pair<double, double>> near;
+            for (double tau = rt - 45; tau <= rt - 15; tau += 0.05) {
+                if (tau < flight.start || tau > flight.end())
+                    continue;
+                const rtsim::Sample s = flight.sampleAt(tau);
+                const double d = gf_distanceNm({p.lat, p.lon}, {s.lat, s.lon});
+                best = std::min(best, d);
+                near.emplace_back(tau, d);
+            }
+            if (near.empty())
+                continue;
+            double tau = 0;
+            double closest = 1e9;
+            for (const auto& [t, d] : near)
+                if (d <= best + 1.0 / 1852 && std::abs(rt - t - 30) < closest) {
+                    closest = std::abs(rt - t - 30);
+                    tau = t;
+                }
+            ++checked;
+            if (best > tol.crossTrackNm)
+                fault("cross-track " + std::to_string(best * 1852) + " m at rt " + std::to_string(rt - kT0));
+            const double lag = rt - tau;
+            if (lag < tol.lagMin || lag > tol.lagMax)
+                fault("lag " + std::to_string(lag) + " s at rt " + std::to_string(rt - kT0));
+            const double expectedAltitude = tol.ground ? kElevation + 8.0 : flight.sampleAt(tau).altitudeFt;
+            if (std::abs(p.altitude - expectedAltitude) > (tol.ground ? 0.5 : 20))
+                fault("altitude " + std::to_string(p.altitude) + " for " + std::to_string(expectedAltitude));
+            if (previous) {
+                const double moved = gf_distanceNm({p.lat, p.lon}, {previous->lat, previous->lon}) * 1852;
+                const double allowed = maxSpeed * 1852 / 3600 * (p.simTime - previous->simTime) + 2;
+                if (moved > allowed)
+                    fault("jump of " + std::to_string(moved) + " m at rt " + std::to_string(rt - kT0));
+            }
+            previous = &p;
+        }
+        EXPECT_GT(checked, 1000) << flight.callsign;
+        EXPECT_EQ(faultCount, 0) << flight.callsign << ":\n" << faults.str();
+    }
+
+    double m_savedRange = 0;
+    int32_t m_savedMetres = 0;
+};
+
+// Tolerances: 0.02 nm across the track in the air, 8 m on the ground (a curve
+// cuts the corner by design); 25-35 s behind, 20-40 s from a buffered start.
+constexpr Tolerance kAir{0.02, 25, 35, false};
+constexpr Tolerance kGround{8.0 / 1852, 25, 35, true};
+
+TEST_F(Scenario, EnRouteStraight)
+{
+    play(rtsim::enRouteStraight(kLat, kLon, kT0, 150), kAir);
+}
+
+TEST_F(Scenario, EnRouteWithA30DegreeTurn)
+{
+    play(rtsim::enRouteTurning(kLat, kLon, kT0, 150, 30), kAir);
+}
+
+TEST_F(Scenario, Climb)
+{
+    play(rtsim::climbing(kLat, kLon, kT0, 150), kAir);
+}
+
+TEST_F(Scenario, TaxiWithA90DegreeCorner)
+{
+    play(rtsim::taxiWithCorner(kLat, kLon, kT0, 120), kGround, false, true);
+}
+
+TEST_F(Scenario, TaxiWithA20SecondStop)
+{
+    play(rtsim::taxiWithStop(kLat, kLon, kT0, 120, 20), kGround, false, true);
+}
+
+TEST_F(Scenario, BufferedStart)
+{
+    rtsim::ScriptedFlight f = rtsim::enRouteStraight(kLat, kLon, kT0 - 30, 180);
+    play(f, Tolerance{0.02, 20, 40, false}, true);
+}
+
+}  // namespace
