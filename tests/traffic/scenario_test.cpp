@@ -190,7 +190,10 @@ TEST_F(Scenario, TaxiWithA90DegreeCorner)
 
 TEST_F(Scenario, TaxiWithA20SecondStop)
 {
-    play(rtsim::taxiWithStop(kLat, kLon, kT0, 120, 20), kGround, false, true);
+    // The repeated records of the stop do not reach the buffer, so the stop is one
+    // entry at speed 0; the legs into and out of it may be up to the 10-s early
+    // window ahead of their due cycles: 15-35 s behind.
+    play(rtsim::taxiWithStop(kLat, kLon, kT0, 120, 20), Tolerance{8.0 / 1852, 15, 35, true}, false, true);
 }
 
 TEST_F(Scenario, BufferedStart)

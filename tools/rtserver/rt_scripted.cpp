@@ -173,7 +173,7 @@ ScriptedFlight enRouteTurning(double lat, double lon, double start, double secon
 ScriptedFlight climbing(double lat, double lon, double start, double seconds)
 {
     TrackBuilder b(lat, lon, 4000, 250, 0);
-    b.straight(seconds * 0.25).climb(1800, seconds * 0.5).straight(seconds * 0.25);
+    b.straight(seconds * 0.25).climb(1200, seconds * 0.5).straight(seconds * 0.25);
     return withPoints(start, b, "KLM1003", 0x4A0003);
 }
 
@@ -188,7 +188,7 @@ ScriptedFlight taxiWithCorner(double lat, double lon, double start, double secon
 
 ScriptedFlight taxiWithStop(double lat, double lon, double start, double seconds, double stopSeconds)
 {
-    TrackBuilder b(lat, lon, 0, 15, 90);
+    TrackBuilder b(lat, lon, 0, 20, 90);
     b.straight((seconds - stopSeconds) / 2).stop(stopSeconds).straight((seconds - stopSeconds) / 2);
     return withPoints(start, b, "KLM1005", 0x4A0005);
 }
