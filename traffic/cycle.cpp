@@ -50,7 +50,12 @@ void lf_paceRequests(int32_t n)
     if (n % 50 != 0)
         return;
     if (!g_liveCreateQueue.empty()) {
-        gf_queueCreation(g_liveCreateQueue.front());
+        const CreateRequest& request = g_liveCreateQueue.front();
+        gf_queueCreation(request);
+        // Noted so that a creation the simulator never reports can be given up.
+        for (LiveAct& act : g_liveActs)
+            if (act.id == request.actId && act.status == CreationRequested)
+                act.createSentCycle = n;
         g_liveCreateQueue.pop_front();
         return;
     }

@@ -203,3 +203,23 @@ TEST_F(Scenario, BufferedStart)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scenario, ACreationNeverReportedIsGivenUpForTheRun)
+{
+    simstandin::dropObjectAdded(1);
+    rtsim::ScriptedTraffic traffic;
+    traffic.flights.push_back(rtsim::enRouteStraight(kLat, kLon, kT0, 150));
+    tvnk_test::ReplayDriver driver(traffic, kT0);
+    driver.client.setOwnPosition(kLat + 0.3, kLon);
+    driver.run(3000 + 1500);  // due after 30 s, given up 10 s after its request went out
+    EXPECT_TRUE(logHas("creation never reported, given up"));
+    EXPECT_EQ(g_givenUpIds.count(0x4A0001), 1u);
+    driver.run(2000);  // its later records make no new act that lasts
+    EXPECT_TRUE(std::none_of(g_liveActs.begin(), g_liveActs.end(),
+                             [](const LiveAct& a) { return a.id == 0x4A0001 && a.status != WaitingForCreation; }));
+    EXPECT_EQ(simstandin::aiObjectIds().size(), 1u);  // only the unannounced one
+}
+
+}  // namespace
