@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <climits>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -27,7 +26,7 @@ namespace {
 constexpr double kDegToRad = 0.017453292519943295;
 
 // A token converted as std::stoi converts it, with texts of our own: libstdc++'s differ.
-int lf_tokenToInt(const std::string& token)
+int lf_tokenToInt(std::string_view token)
 {
     std::size_t i = 0;
     while (i < token.size() && std::isspace(static_cast<unsigned char>(token[i])))
@@ -50,6 +49,13 @@ int lf_tokenToInt(const std::string& token)
     if (tooLarge || value > INT_MAX || value < INT_MIN)
         throw std::out_of_range("stoi argument out of range");
     return static_cast<int>(value);
+}
+
+// A boolean text as gf_attributeBool reads it.
+bool lf_isTrueText(const char* text)
+{
+    const char c = text[0];
+    return c == '1' || c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
 
 std::optional<pugi::xml_node> lf_parameterNode(const pugi::xml_document& document, std::string_view name)
@@ -76,10 +82,16 @@ uint64_t lf_hours2bitset(const std::string& text)
 {
     uint64_t set = 0;
     try {
-        std::istringstream in(text);
-        std::string token;
-        while (std::getline(in, token, ','))
-            set = gf_withSlot(set, lf_tokenToInt(token));
+        // Comma-separated tokens as std::getline gives them: a trailing comma ends the list.
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t comma = text.find(',', start);
+            const std::size_t end = comma == std::string::npos ? text.size() : comma;
+            set = gf_withSlot(set, lf_tokenToInt(std::string_view(text).substr(start, end - start)));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
     } catch (const std::exception& e) {
         gf_logWarning(fmt::format("exception {} in lf_hours2bitset", e.what()));
     }
@@ -138,23 +150,44 @@ std::pair<std::string, std::string> lf_readAirlineType(const pugi::xml_node& opt
 
 ParkposOpt lf_readOpt(const pugi::xml_node& opt, int32_t number, int32_t fromFile)
 {
+    // One pass over the attributes: the stand files hold tens of thousands of options.
+    const char* cs = "";
+    const char* hh = "";
+    const char* airline = "";
+    const char* type = "";
     ParkposOpt o;
+    o.real = 1;
+    unsigned seen = 0;  // the first attribute of a name counts, as pugixml's lookup gives it
+    auto first = [&seen](unsigned bit) { return (seen & bit) == 0 ? (seen |= bit, true) : false; };
+    for (const pugi::xml_attribute a : opt.attributes()) {
+        const std::string_view name = a.name();
+        if (name == "reg" && first(1))
+            o.reg = a.value();
+        else if (name == "airl" && first(2))
+            airline = a.value();
+        else if (name == "type" && first(4))
+            type = a.value();
+        else if (name == "soft" && first(8))
+            o.real = lf_isTrueText(a.value()) ? 0 : 1;
+        else if (name == "day" && first(16))
+            o.day = a.as_int();
+        else if (name == "hh" && first(32))
+            hh = a.value();
+        else if (name == "cs" && first(64))
+            cs = a.value();
+    }
     std::string coupled;  // gf_splitAtColon leaves it alone after two colons
-    o.callsign = gf_splitAtColon(opt.attribute("cs").as_string(), coupled);
+    o.callsign = gf_splitAtColon(cs, coupled);
     o.coupledCallsign = std::move(coupled);
-    o.reg = opt.attribute("reg").as_string();
     if (auto registered = lf_registeredAirlineType(o.reg)) {
         o.airline = std::move(registered->first);
         o.type = std::move(registered->second);
     } else {
-        auto [airline, type] = lf_readAirlineType(opt);
-        o.airline = std::move(airline);
-        o.type = std::move(type);
+        o.airline = airline;
+        o.type = type;
     }
-    o.real = gf_attributeBool(opt, "soft") ? 0 : 1;
     o.fromFile = fromFile;
-    o.day = opt.attribute("day").as_int();
-    o.hh = lf_hours2bitset(opt.attribute("hh").as_string());
+    o.hh = *hh == '\0' ? 0 : lf_hours2bitset(hh);
     o.number = number;
     return o;
 }
@@ -176,9 +209,13 @@ void lf_readParkpositions(const pugi::xml_document& document)
         options.reserve(128);
         int32_t number = 1;
         for (const pugi::xml_node opt : parkpos.children("opt")) {
-            if (std::string_view(opt.attribute("cs").as_string()).starts_with(g_towPrefix))
-                continue;  // towing vehicles are no parked traffic
-            options.push_back(lf_readOpt(opt, number++, 1));
+            ParkposOpt option = lf_readOpt(opt, number, 1);
+            // Towing vehicles are no parked traffic. The callsign is the start of the cs text, so
+            // it begins with the prefix exactly when the text does.
+            if (option.callsign.starts_with(g_towPrefix))
+                continue;
+            options.push_back(std::move(option));
+            ++number;
         }
         options.shrink_to_fit();
         const bool heli = gf_attributeBool(parkpos, "heli");

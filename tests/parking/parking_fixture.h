@@ -7,6 +7,7 @@
 #include "foundation/clock.h"
 #include "foundation/folders.h"
 #include "foundation/hooks.h"
+#include "foundation/identity.h"
 #include "foundation/settings_catalogue.h"
 #include "parking/apf.h"
 #include "refdata/dbase.h"
@@ -86,6 +87,14 @@ inline ParkposOpt makeOpt(const std::string& airline, const std::string& type, c
     o.day = day;
     o.real = real;
     return o;
+}
+
+inline AcIdentity identity(const std::string& airline, const std::string& type)
+{
+    AcIdentity i;
+    i.airline = airline;
+    i.type = type;
+    return i;
 }
 
 constexpr uint64_t bits(std::initializer_list<int> slots)

@@ -15,13 +15,7 @@ constexpr uint64_t slot(int s)
     return uint64_t{1} << s;
 }
 
-AcIdentity identity(const std::string& airline, const std::string& type)
-{
-    AcIdentity i;
-    i.airline = airline;
-    i.type = type;
-    return i;
-}
+using parking_test::identity;
 
 } // namespace
 
