@@ -101,9 +101,7 @@ void lf_requestNearbyGroundData(int32_t n)
     if (n % every != 0 || g_simConnectFailed.load())
         return;
     std::lock_guard lock(g_simConnectMutex);
-    if (SimConnect_RequestDataOnSimObjectType(g_hSimConnect, REQ_AC_IN_RANGE, DEF_NEAR_GROUND,
-                                              static_cast<DWORD>(g_trafficRangeMetres.load()),
-                                              SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT) != S_OK) {
+    if (gf_requestAcInRange(g_trafficRangeMetres.load()) != S_OK) {
         gf_logWarning("SimConnect request ac within range fails");
         gf_countSimConnectError();
     }

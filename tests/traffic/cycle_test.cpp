@@ -7,6 +7,7 @@
 #include "parking/parking.h"
 #include "platform/simconnect/sim_control.h"
 #include "realtraffic/live_records.h"
+#include "realtraffic/query_box.h"
 #include "simlink/sim_client.h"
 #include "simlink/user_aircraft.h"
 #include "tests/support/simlink_session.h"
@@ -126,6 +127,18 @@ TEST_F(Cycle, FailedGroundDataRequestIsWarnedAndCounted)
     gf_trafficCycle();
     EXPECT_TRUE(logHas("===> SimConnect request ac within range fails"));
     EXPECT_EQ(g_simConnectErrorCount, errors + 1);
+}
+
+TEST_F(Cycle, GroundDataOfAWideRadiusIsAskedWithinTheSimulatorsLimit)
+{
+    const int32_t saved = g_trafficRangeMetres.load();
+    g_trafficRangeMetres = 200 * 1852 + 10000;  // a radius of 200 nm, beyond the simulator's 200 km
+    const unsigned byType = simstandin::callCount(Call::RequestDataOnSimObjectType);
+    gf_trafficCycle();
+    tvnk_test::simDispatch();
+    g_trafficRangeMetres = saved;
+    EXPECT_EQ(simstandin::callCount(Call::RequestDataOnSimObjectType), byType + 2);  // airplanes, helicopters
+    EXPECT_FALSE(logHas("SIMCON EXCEP"));
 }
 
 TEST_F(Cycle, SnapshotTakesTheUserAircraftReply)
