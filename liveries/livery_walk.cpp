@@ -62,8 +62,6 @@ void lf_searchLiveriesInFolder(int priority, const fs::path& folder)
     try {
         fs::recursive_directory_iterator it(folder);
         for (; it != fs::recursive_directory_iterator(); g_liveryWalkSeams.advance(it)) {
-            if (gf_exitOrStop())
-                break;
             const fs::path path = it->path();
             try {
                 const std::string text = path.string();
@@ -72,6 +70,8 @@ void lf_searchLiveriesInFolder(int priority, const fs::path& folder)
                 if (!lf_isLiveryScanFile(path))
                     continue;
                 gf_waitForScanSlot();
+                if (gf_exitOrStop())
+                    break;
                 const bool ivao =
                     text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
                 std::packaged_task<LiveryList(int, const fs::path&)> task(ivao ? g_liveryWalkSeams.ivaoTask
