@@ -125,8 +125,9 @@ TEST_F(AircraftCfgTest, SectionNumbersMustRunFromZeroWithoutGaps)
         writeBytes(file, encodeCfgText(lines, CfgEncoding::Ansi, LineEnd::Crlf));
         const bool passed = lf_checkFltSimNumbers(lines, file);
         EXPECT_EQ(passed, std::string(c.failure).empty()) << c.headers.back();
-        if (!passed)
+        if (!passed) {
             EXPECT_EQ(all(g_invalidCfgFiles), std::vector<std::string>{file.string() + " contains " + c.failure});
+        }
     }
     lf_clearScanLists();
     EXPECT_FALSE(lf_checkFltSimNumbers({"[fltsim.0]", "[fltsim.99999999999]"}, "f.cfg"));

@@ -59,8 +59,9 @@ TEST_F(IvaoFilesTest, TypeComesFromTheFolderName)
         lf_clearScanLists();
         const fs::path file = dir() / c.folder / "aircraft.cfg";
         EXPECT_EQ(lf_ivaoModelFromPath(file), c.type) << c.folder;
-        if (std::string(c.type).empty())
+        if (std::string(c.type).empty()) {
             EXPECT_EQ(g_invalidModelCodes.size(), 1u) << c.folder;
+        }
     }
     lf_clearScanLists();
     EXPECT_EQ(lf_ivaoModelFromPath(dir() / "IVAO_MTL/IVAO_T154B2/aircraft.cfg"), "");

@@ -17,6 +17,7 @@
 #include "liveries/livery_walk.h"
 #include "liveries/scan_lists.h"
 #include "refdata/dbase.h"
+#include "shell/ui_display_model.h"
 #include "tests/support/aircraft_tree.h"
 #include "tests/support/dbase_builder.h"
 #include "tests/support/foundation_tempdir.h"
@@ -73,6 +74,13 @@ protected:
             ++n;
         return n;
     }
+    // The window's status line now.
+    static std::string statusText()
+    {
+        const std::lock_guard<std::mutex> lock(g_displayMutex);
+        return g_mainWindow.statusText;
+    }
+    // Texts the readers put on the status line.
     std::vector<std::string> status()
     {
         const std::lock_guard<std::mutex> lock(m_statusMutex);
