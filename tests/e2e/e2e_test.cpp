@@ -43,6 +43,7 @@
 #include "tools/distserver/dist_server.h"
 #include "tools/rtserver/rt_serve_scenario.h"
 #include "tools/runfolder/run_folder.h"
+#include "tools/runfolder/run_liveries.h"
 #include "tools/runfolder/x_window.h"
 #include "traffic/traffic.h"
 
@@ -407,6 +408,18 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     EXPECT_LT(closeAt, lines.size());
     EXPECT_LT(lf_find(lines, "User closed TVNK_P3D", closeAt), lines.size());
     EXPECT_EQ(lf_countLines(lines, "Exiting: "), 2u);
+
+    // The first start scans the run's livery tree (the AI package, then AI Traffic); the
+    // restart reads the stored scan and keeps the index of the first.
+    EXPECT_TRUE(fs::exists(layout.programFolder / "output" / "LiveriesScanned.xml"));
+    EXPECT_LT(lf_find(lines, "++++++++++++++++++++++++ liveries scan automatic starts", 0), restartAt);
+    EXPECT_LT(lf_find(lines, "1 liverie found in " + runfolder::aiPackageSimObjects(layout).string(), 0), restartAt);
+    EXPECT_LT(lf_find(lines, "7 liveries found in " + runfolder::aiTrafficFolder(layout).string(), 0), restartAt);
+    EXPECT_LT(lf_find(lines, "2 registration codes", 0), restartAt);
+    EXPECT_LT(lf_find(lines, "No scan done, ", restartAt), lines.size());
+    EXPECT_LT(lf_find(lines, "Processing scanned liveries skipped; already done in previous start-up", restartAt),
+              lines.size());
+    EXPECT_EQ(g_mainWindow.liveryCount.load(), static_cast<std::int64_t>(runfolder::runLiveries().size()));
     EXPECT_EQ(lf_countLines(lines, "a thread of the run did not end"), 0u);
     EXPECT_EQ(lf_countLines(lines, "No traffic in this region?"), 0u);
 

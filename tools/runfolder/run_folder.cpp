@@ -8,8 +8,10 @@
 
 #include "refdata/version.h"
 #include "tests/support/airports_builder.h"
+#include "tests/support/aig_regcodes_builder.h"
 #include "tests/support/bgl_writer.h"
 #include "tests/support/dbase_builder.h"
+#include "tools/runfolder/run_liveries.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +98,8 @@ std::string sceneryCfgText()
 
 std::string scenarioText(const Place& place)
 {
-    // Titles of the installed AI aircraft, so that creations have a model to use.
+    // Titles of the installed AI aircraft, so that creations have a model to use: the demo
+    // ones and those of the run's livery tree.
     return fmt::format(
         "# Stand-in simulator of a run: a running flight, the user parked at {0}.\n"
         "simulator.name = Prepar3D v5\n"
@@ -112,8 +115,9 @@ std::string scenarioText(const Place& place)
         "title = Airliner Demo Livery | A320 | aircraft | 7.5 | 0.6\n"
         "title = Narrowbody Demo Livery | B738 | aircraft | 7 | 0.5\n"
         "title = Widebody Demo Livery | B77W | aircraft | 11 | 0.4\n"
-        "title = Rotor Demo Livery | EC35 | helicopter | 4\n",
-        place.icao, place.lat, place.lon, place.elevationFt + 8, place.elevationFt);
+        "title = Rotor Demo Livery | EC35 | helicopter | 4\n"
+        "{5}",
+        place.icao, place.lat, place.lon, place.elevationFt + 8, place.elevationFt, runLiveryTitleLines());
 }
 
 void layOut(const Layout& layout, const Place& place)
@@ -137,10 +141,16 @@ void layOut(const Layout& layout, const Place& place)
     fs::permissions(layout.licenceFile(), fs::perms::owner_read | fs::perms::owner_write);
 
     // The distribution server's folder: the version of this build (no update is offered) and
-    // the reference database.
+    // the reference database (with the generic airline of the liveries) and one registration code.
     lf_write(layout.distFolder() / "release" / "version_P3D.json", g_programVersion.toString() + "\n");
-    if (!writeDbaseZip(layout.distFolder() / "dbase.zip", DbaseTable::sample()))
+    DbaseTable dbase = DbaseTable::sample();
+    dbase.airlines.push_back("ZZZ");
+    if (!writeDbaseZip(layout.distFolder() / "dbase.zip", dbase))
         throw std::runtime_error("runfolder: cannot write " + (layout.distFolder() / "dbase.zip").string());
+    if (!tvnk_test::writeAigRegcodesZip(layout.distFolder() / "AIG-regcodes.zip",
+                                        tvnk_test::aigRegcodesXml({{"easyJet Airbus A320", {"G-EZAA"}, ""}})))
+        throw std::runtime_error("runfolder: cannot write " + (layout.distFolder() / "AIG-regcodes.zip").string());
+    layOutLiveries(layout);
 
     // The airport list the program folder holds.
     const std::vector<AirportRow> rows = {
