@@ -161,21 +161,25 @@ bool lf_checkFltSimNumbers(const std::vector<std::string>& lines, const fs::path
     return false;
 }
 
+std::string lf_validTypeOrFix(const std::string& code, const fs::path& file)
+{
+    if (g_validModels.count(code) != 0)
+        return code;
+    if (const auto fix = g_modelFixes.find(code); fix != g_modelFixes.end()) {
+        lf_addCodeFix(fmt::format("Model fix: {} found in {} changed into {}", code, file.string(), fix->second));
+        return fix->second;
+    }
+    lf_addInvalidModelCode(code, file);
+    return {};
+}
+
 std::string lf_atcModelOfFile(const fs::path& file, const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines) {
         const std::string_view value = lf_matchKey(line, "atc_model");
         if (value.empty())
             continue;
-        const std::string model(value);
-        if (g_validModels.count(model) != 0)
-            return model;
-        if (const auto fix = g_modelFixes.find(model); fix != g_modelFixes.end()) {
-            lf_addCodeFix(fmt::format("Model fix: {} found in {} changed into {}", model, file.string(), fix->second));
-            return fix->second;
-        }
-        lf_addInvalidModelCode(model, file);
-        return {};
+        return lf_validTypeOrFix(std::string(value), file);
     }
     lf_addInvalidCfgFile("Line atc_model= is missing in [General] section of " + file.string());
     return {};

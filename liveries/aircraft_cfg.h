@@ -43,6 +43,8 @@ std::string lf_fltSimNumberOfLine(const std::string& line);
 bool lf_checkFltSimNumbers(const std::vector<std::string>& lines, const std::filesystem::path& file);
 // The first number of the sorted numbers that differs from 0, 1, 2...; nullopt when none.
 std::optional<int> lf_checkFltSimSequence(std::vector<int>& numbers);
+// The type when valid, else its model fix (listed), else "" (listed as an invalid model code).
+std::string lf_validTypeOrFix(const std::string& code, const std::filesystem::path& file);
 // The file's valid aircraft type from its first atc_model line; "" when none (reported).
 std::string lf_atcModelOfFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
 void lf_collectFltSimLine(FltSimCollector& collector, const std::string& line);

@@ -34,14 +34,7 @@ std::string lf_ivaoModelFromPath(const fs::path& file)
     }
     if (code.back() == 'w' || std::find(k_cutCodes.begin(), k_cutCodes.end(), code) != k_cutCodes.end())
         code.pop_back();
-    if (g_validModels.count(code) != 0)
-        return code;
-    if (const auto fix = g_modelFixes.find(code); fix != g_modelFixes.end()) {
-        lf_addCodeFix(fmt::format("Model fix: {} found in {} changed into {}", code, file.string(), fix->second));
-        return fix->second;
-    }
-    lf_addInvalidModelCode(code, file);
-    return {};
+    return lf_validTypeOrFix(code, file);
 }
 
 std::optional<LiveryData> lf_procesIvaoFltSimSection(int priority, const std::vector<std::string>& section,

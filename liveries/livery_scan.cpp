@@ -103,6 +103,31 @@ void lf_processScannedLiveries()
     g_liveries.clear();
 }
 
+void lf_processNewScan(std::size_t folderCount, std::int64_t total)
+{
+    if (g_liveries.empty()) {
+        lf_showLiveryCount(0);
+        lf_clearScanLists();
+        gf_clearStatus();
+        throw zor::UserErrorException(53, "no liveries found");
+    }
+    if (folderCount > 1)
+        lf_logInfo(fmt::format("{} in total", total));
+    // The walk splices the tasks' lists in the order found; the livery order comes first.
+    g_liveries.sort();
+    for (LiveryData& livery : g_liveries)
+        lf_applyDbaseToLivery(livery);
+    if (LIG_PRIORITIZE.value())
+        lf_applyPriorityFilter();
+    g_liveries.sort();
+    g_liveries.unique();
+    lf_writeScanSummary();
+    lf_clearScanLists();
+    gf_clearStatus();
+    lf_writeLiveriesScanned();
+    lf_processScannedLiveries();
+}
+
 bool lf_scanOrReadLiveries(bool newScan, const std::vector<std::string>& folders)
 {
     if (!newScan) {
@@ -120,27 +145,7 @@ bool lf_scanOrReadLiveries(bool newScan, const std::vector<std::string>& folders
         lf_scanLiveryFolder(counters, folder);
     if (gf_exitOrStop())
         return true;
-    if (g_liveries.empty()) {
-        lf_showLiveryCount(0);
-        lf_clearScanLists();
-        gf_clearStatus();
-        throw zor::UserErrorException(53, "no liveries found");
-    }
-    if (folders.size() > 1)
-        lf_logInfo(fmt::format("{} in total", counters.total));
-    // The walk splices the tasks' lists in the order found; the livery order comes first.
-    g_liveries.sort();
-    for (LiveryData& livery : g_liveries)
-        lf_applyDbaseToLivery(livery);
-    if (LIG_PRIORITIZE.value())
-        lf_applyPriorityFilter();
-    g_liveries.sort();
-    g_liveries.unique();
-    lf_writeScanSummary();
-    lf_clearScanLists();
-    gf_clearStatus();
-    lf_writeLiveriesScanned();
-    lf_processScannedLiveries();
+    lf_processNewScan(folders.size(), counters.total);
     return true;
 }
 

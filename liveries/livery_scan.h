@@ -2,6 +2,7 @@
 // The livery scan driver of the start-up: a new scan of the livery folders, or the reload of
 // LiveriesScanned.xml, then the index built once per process. Start-up thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,3 +19,6 @@ void lf_scanLiveryFolder(LiveryScanCounters& counters, const std::string& folder
 // Keeps, per airline and type, only the liveries of the smallest priority present.
 void lf_applyPriorityFilter();
 void lf_processScannedLiveries();
+// After the walks of a new scan: error 53 when nothing was found, else the dbase correction,
+// the priority filter, sort and duplicates, the reports, LiveriesScanned.xml and the processing.
+void lf_processNewScan(std::size_t folderCount, std::int64_t total);

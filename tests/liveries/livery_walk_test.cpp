@@ -260,3 +260,15 @@ TEST_F(LiveryWalkThreads, AFolderThatCannotBeOpenedIsAnIteratorProblem)
     EXPECT_EQ(logCount("aborted because of iterator problem: "), 1u);
     EXPECT_TRUE(g_liveries.empty());
 }
+
+TEST_F(LiveryWalkThreads, ABulkTreeInAnEncodingMixGivesEveryExpectedTitle)
+{
+    const std::vector<std::string> expected = writeBulkAircraftTree(dir() / "bulk", 60, 3, 11);
+    g_scanTaskLimit = 8;
+    lf_searchLiveriesInFolder(1, dir() / "bulk");
+    std::vector<std::string> found = titles();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(g_invalidModelCodes.size(), 1u) << "the one faulty file of the hundred";
+    EXPECT_TRUE(g_incompleteSections.empty());
+}

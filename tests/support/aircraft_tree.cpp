@@ -124,7 +124,9 @@ std::vector<std::string> writeBulkAircraftTree(const fs::path& root, std::size_t
         const std::string type = types[engine() % 4];
         AircraftSpec spec;
         spec.encoding = roll < 8 ? CfgEncoding::Ansi : roll == 8 ? CfgEncoding::Utf8Bom : CfgEncoding::Utf16Le;
-        spec.atcModel = type;
+        // A few faulty files: an aircraft type no dbase knows gives no livery.
+        const bool faulty = !ivao && a % 100 == 7;
+        spec.atcModel = faulty ? "XX99" : type;
         for (std::size_t s = 0; s < sections; ++s) {
             LiverySpec l;
             const std::string airline = airlines[engine() % 4];
@@ -134,7 +136,10 @@ std::vector<std::string> writeBulkAircraftTree(const fs::path& root, std::size_t
             l.texture = std::to_string(s);
             l.sim = type;
             l.model = "";
-            titles.push_back(l.title);
+            if (s == 0 && a % 10 == 3)
+                l.atcId = "PH-BXA";
+            if (!faulty)
+                titles.push_back(l.title);
             spec.liveries.push_back(std::move(l));
         }
         const std::string folderName = "ac" + std::to_string(a);

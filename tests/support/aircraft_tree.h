@@ -50,7 +50,8 @@ std::filesystem::path writeAircraftFolder(const std::filesystem::path& folder, c
 
 // Many aircraft in an encoding mix (80 % ANSI CRLF, 10 % UTF-8, 10 % UTF-16), k sections
 // each, a few IVAO folders, every livery valid for the sample dbase ("KLM", "DLH", "BAW"...
-// on B738 / A320). Returns the titles made, sorted. Deterministic for the seed.
+// on B738 / A320, some with a registration) but those of one file in a hundred, whose type
+// is unknown. Returns the titles of the valid liveries, sorted. Deterministic for the seed.
 std::vector<std::string> writeBulkAircraftTree(const std::filesystem::path& root, std::size_t aircraft,
                                                std::size_t sections, std::uint32_t seed,
                                                std::size_t texturesFiles = 2);

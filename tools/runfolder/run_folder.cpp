@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 namespace runfolder {
 
-namespace {
-
-void lf_write(const fs::path& path, const std::string& text)
+void writeRunFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -28,8 +26,6 @@ void lf_write(const fs::path& path, const std::string& text)
     if (!out)
         throw std::runtime_error("runfolder: cannot write " + path.string());
 }
-
-} // namespace
 
 bglw::File placeAirportBgl(const Place& place)
 {
@@ -129,20 +125,20 @@ void layOut(const Layout& layout, const Place& place)
 
     // The add-on scenery of the place airport and the simulator's scenery library naming it.
     bglw::write(layout.addonSceneryFolder() / "scenery" / (place.icao + ".bgl"), placeAirportBgl(place));
-    lf_write(layout.sceneryCfgFile(), sceneryCfgText());
+    writeRunFile(layout.sceneryCfgFile(), sceneryCfgText());
 
     // The simulator's install key, read by the program's detection of the simulator.
-    lf_write(layout.dataHome() / "registry.txt",
+    writeRunFile(layout.dataHome() / "registry.txt",
              fmt::format("HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v5\\SetupPath={}\n",
                          layout.simulatorFolder().string()));
-    lf_write(layout.scenarioFile(), scenarioText(place));
+    writeRunFile(layout.scenarioFile(), scenarioText(place));
     // Any licence passes the stand-in; the file is the user's credential, so keep it private.
-    lf_write(layout.licenceFile(), "{\"License\":\"stand-in licence\"}\n");
+    writeRunFile(layout.licenceFile(), "{\"License\":\"stand-in licence\"}\n");
     fs::permissions(layout.licenceFile(), fs::perms::owner_read | fs::perms::owner_write);
 
     // The distribution server's folder: the version of this build (no update is offered) and
     // the reference database (with the generic airline of the liveries) and one registration code.
-    lf_write(layout.distFolder() / "release" / "version_P3D.json", g_programVersion.toString() + "\n");
+    writeRunFile(layout.distFolder() / "release" / "version_P3D.json", g_programVersion.toString() + "\n");
     DbaseTable dbase = DbaseTable::sample();
     dbase.airlines.push_back("ZZZ");
     if (!writeDbaseZip(layout.distFolder() / "dbase.zip", dbase))

@@ -47,6 +47,9 @@ bglw::File placeAirportBgl(const Place& place);
 // scenery, its Local relative to the install folder in Windows form. CRLF line ends.
 std::string sceneryCfgText();
 
+// Writes the bytes, making the folders; throws std::runtime_error naming the file.
+void writeRunFile(const std::filesystem::path& path, const std::string& text);
+
 // The stand-in simulator's world: a running v5 flight, the user parked at the place.
 std::string scenarioText(const Place& place);
 

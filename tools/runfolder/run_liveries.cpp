@@ -1,8 +1,6 @@
 #include "tools/runfolder/run_liveries.h"
 
-#include <fstream>
 #include <map>
-#include <stdexcept>
 
 #include "tests/support/aircraft_tree.h"
 #include "tools/runfolder/run_folder.h"
@@ -10,20 +8,6 @@
 namespace fs = std::filesystem;
 
 namespace runfolder {
-
-namespace {
-
-void lf_writeText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        throw std::runtime_error("runfolder: cannot write " + path.string());
-}
-
-} // namespace
 
 const std::vector<RunLivery>& runLiveries()
 {
@@ -76,11 +60,11 @@ void layOutLiveries(const Layout& layout)
         tvnk_test::writeAircraftFolder(folder, spec);
     }
     const fs::path simConfig = layout.dataHome() / "Lockheed Martin" / "Prepar3D v5" / "simobjects.cfg";
-    lf_writeText(simConfig, "[Entry.0]\r\nTitle=Airplanes\r\nPath=SimObjects\\Airplanes\r\nRequired=false\r\nActive=true\r\n\r\n"
+    writeRunFile(simConfig, "[Entry.0]\r\nTitle=Airplanes\r\nPath=SimObjects\\Airplanes\r\nRequired=false\r\nActive=true\r\n\r\n"
                             "[Entry.1]\r\nTitle=AI Traffic\r\nPath=SimObjects\\AI Traffic\r\nRequired=false\r\nActive=true\r\n");
-    lf_writeText(layout.configHome() / "Lockheed Martin" / "Prepar3D v5" / "add-ons.cfg",
+    writeRunFile(layout.configHome() / "Lockheed Martin" / "Prepar3D v5" / "add-ons.cfg",
                  "[Package.0]\r\nPATH=" + aiPackageFolder(layout).string() + "\r\nTITLE=AI Addon\r\nACTIVE=TRUE\r\nREQUIRED=FALSE\r\n");
-    lf_writeText(aiPackageFolder(layout) / "add-on.xml",
+    writeRunFile(aiPackageFolder(layout) / "add-on.xml",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SimBase.Document Type=\"AddOnXml\" version=\"4,0\">\r\n"
                  "  <AddOn.Name>AI Addon</AddOn.Name>\r\n  <AddOn.Component>\r\n    <Category>SimObjects</Category>\r\n"
                  "    <Path>" + aiPackageSimObjects(layout).string() + "</Path>\r\n  </AddOn.Component>\r\n</SimBase.Document>\r\n");
