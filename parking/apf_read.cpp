@@ -153,7 +153,6 @@ std::string lf_readApfFile(const std::string& storedPath, ParkAirportFile& file,
             return failure;
     }
     g_handmade = 0;
-    lf_forgetLearnedFile();
     pugi::xml_document doc;
     if (const pugi::xml_parse_result result = doc.load_file(local.c_str()); !result)
         return fmt::format("{} could not be loaded: {}", storedPath, result.description());
@@ -221,6 +220,8 @@ std::string lf_readApfFile(const std::string& storedPath, ParkAirportFile& file,
 
 std::string gf_readApf(const std::string& storedPath, ParkAirportFile& file, uint64_t& quality)
 {
+    // A file that is not read leaves no learned path of an earlier airport for the save to use.
+    lf_forgetLearnedFile();
     if (gf_parkAirportIcao().empty())
         return "gf_readApf, no park airport set";
     try {

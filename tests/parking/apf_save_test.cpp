@@ -246,3 +246,16 @@ TEST_F(ApfSaveTest, SavesThatAreRefusedKeepTheLearning)
     lf_saveLearnedApf();
     EXPECT_TRUE(statusText().ends_with("saved with 4 updates and one or more parameter changes"));
 }
+
+TEST_F(ApfSaveTest, FailedReadLeavesNoEarlierLearnedPathToSaveTo)
+{
+    serveStock();
+    ASSERT_EQ(load(), "");
+    uint64_t quality = 0;
+    server().setFault("P3D/archive/simaddon/EDDF.xml", distserver::Fault::Missing);
+    ASSERT_NE(gf_readApf("archive/simaddon/EDDF.xml", g_parkAirportFile, quality), "");
+    g_apfUpdates = 1;
+    lf_saveLearnedApf();
+    EXPECT_FALSE(std::filesystem::exists(kLearned));
+    EXPECT_TRUE(statusText().ends_with("did not succeed"));
+}
