@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/geometry.h"
+#include "foundation/settings_catalogue.h"
 #include "parking/parking.h"
 #include "platform/simconnect/sim_control.h"
 #include "realtraffic/query_box.h"
@@ -220,6 +221,52 @@ TEST_F(Scenario, ACreationNeverReportedIsGivenUpForTheRun)
     EXPECT_TRUE(std::none_of(g_liveActs.begin(), g_liveActs.end(),
                              [](const LiveAct& a) { return a.id == 0x4A0001 && a.status != WaitingForCreation; }));
     EXPECT_EQ(simstandin::aiObjectIds().size(), 1u);  // only the unannounced one
+}
+
+}  // namespace
+
+namespace {
+
+// A helicopter livery: the simulator makes a helicopter of it, which the link takes
+// as it takes an airplane, whichever type the simulator reports.
+class RotorScenario : public Scenario {
+protected:
+    void playRotorcraft(bool reportedAsAircraft)
+    {
+        const std::string rotorTitle = "KLM Helicopter EC135 Scripted";
+        simstandin::addInstalledTitle({rotorTitle, "EC35", SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER, 4.0, 0.0});
+        simstandin::Switches sw;
+        sw.helicoptersAsAircraft = reportedAsAircraft;
+        simstandin::setSwitches(sw);
+        tvnk_test::resetLiveryIndexAndMatching();
+        tvnk_test::buildLiveryCatalogue({{"KLM", "B738", kTitle}, {"KLM", "EC35", rotorTitle}});
+        tvnk_test::finishLiveryIndex();
+        HELICOPTERS.setValue(true);
+        rtsim::ScriptedFlight f = rtsim::enRouteStraight(kLat, kLon, kT0, 150);
+        f.type = "EC35";
+        f.callsign = "KLM1H";
+        f.registration = "PH-HXA";  // not in the reference database, which would give its own type
+        play(f, kAir);  // created, released and following its track
+        std::vector<simstandin::ObjectInfo> all;
+        for (DWORD id = 100; id < 200; ++id)
+            if (auto o = simstandin::object(id))
+                all.push_back(*o);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].title, rotorTitle);
+        EXPECT_EQ(all[0].type, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
+        EXPECT_TRUE(all[0].removed);  // when its data stopped, and the act went with it
+        EXPECT_TRUE(g_liveActs.empty());
+    }
+};
+
+TEST_F(RotorScenario, AHelicopterFliesReportedAsHelicopter)
+{
+    playRotorcraft(false);
+}
+
+TEST_F(RotorScenario, AHelicopterFliesReportedAsAircraft)
+{
+    playRotorcraft(true);
 }
 
 }  // namespace
