@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/geometry.h"
 #include "foundation/hooks.h"
 #include "platform/simconnect/sim_control.h"
 #include "platform/window/window.h"
@@ -153,6 +155,11 @@ fs::path lf_freshRunFolder(const runfolder::Layout& layout)
     fs::create_directories(layout.programFolder);
     fs::copy(TVNK_E2E_DOCS, layout.programFolder / "docs", fs::copy_options::recursive);
     runfolder::layOut(layout);
+    // The program's own removals must show: the simulator keeps what a closed connection made.
+    {
+        std::ofstream scenario(layout.scenarioFile(), std::ios::binary | std::ios::app);
+        scenario << "switch.remove_objects_on_close = false\n";
+    }
     const fs::path runtime = layout.root / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
@@ -227,6 +234,73 @@ int lf_runProgramIn(const fs::path& folder)
     return -1;
 }
 
+// AI objects the program made that were started (engines on).
+std::vector<simstandin::ObjectInfo> lf_startedObjects()
+{
+    std::vector<simstandin::ObjectInfo> out;
+    for (const simstandin::ObjectInfo& o : simstandin::objects())
+        if (!o.isUser && o.createdBy != 0 && o.lastEventData.count("ENGINE_AUTO_START") != 0)
+            out.push_back(o);
+    return out;
+}
+
+// AI objects present that a connection of the program made.
+std::size_t lf_programObjects(DWORD exceptConnection = 0)
+{
+    std::size_t n = 0;
+    for (const simstandin::ObjectInfo& o : simstandin::objects())
+        n += !o.isUser && o.createdBy != 0 && o.createdBy != exceptConnection;
+    return n;
+}
+
+double lf_epochNow()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// Seconds since the flight's generator cycle began again (a wrap moves the aircraft).
+double lf_sinceWrap(const rtsim::Flight& f, double t)
+{
+    switch (f.kind) {
+    case rtsim::Kind::Departure: return std::fmod(t + f.phaseOffset, 300.0);
+    case rtsim::Kind::Arrival: return std::fmod(t + f.phaseOffset, 360.0);
+    case rtsim::Kind::EnRoute: return std::fmod(t + f.phaseOffset, 1200.0);
+    case rtsim::Kind::Taxiing: return 1e9;
+    }
+    return 1e9;
+}
+
+// The live objects: started, released, frozen and lit, each near its aircraft's generated
+// track 18-42 s before (the play-out delay with its windows); empty when all hold.
+std::string lf_checkLiveObjects(const rtsim::TrafficScenario& scenario)
+{
+    std::string faults;
+    const double now = lf_epochNow();
+    for (const simstandin::ObjectInfo& o : lf_startedObjects()) {
+        if (!o.released || !o.freezeLatLon || !o.freezeAltitude || !o.freezeAttitude)
+            faults += " " + o.atcId + " not released and frozen;";
+        if (o.lastEventData.count("NAV_LIGHTS_SET") == 0 || o.lastEventData.count("LOGO_LIGHTS_SET") == 0)
+            faults += " " + o.atcId + " without its light set;";
+        const auto flight = std::find_if(scenario.flights().begin(), scenario.flights().end(),
+                                         [&](const rtsim::Flight& f) { return f.callsign == o.atcId; });
+        if (flight == scenario.flights().end()) {
+            faults += " " + o.atcId + " is no generated aircraft;";
+            continue;
+        }
+        if (lf_sinceWrap(*flight, now) < 60)
+            continue;
+        double nearest = 1e9;
+        for (double tau = now - 42; tau <= now - 18; tau += 0.05) {
+            const rtsim::Sample s = scenario.sampleAt(*flight, tau);
+            nearest = std::min(nearest, gf_distanceNm({o.lat, o.lon}, {s.lat, s.lon}));
+        }
+        if (nearest > 0.2)
+            faults += " " + o.atcId + " is " + std::to_string(nearest) + " nm off its track;";
+    }
+    return faults;
+}
+
 std::string lf_errorLine()
 {
     std::lock_guard lock(g_displayMutex);
@@ -250,7 +324,8 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
 
     // RealTraffic stand-in with synthetic traffic around the user's airport (the scenario's).
     rtsim::Server rt;
-    rtsim::serveScenario(rt, std::make_shared<const rtsim::TrafficScenario>(rtsim::Airport{}, 4, 4, 3, 6, 1), [] {
+    const auto traffic = std::make_shared<const rtsim::TrafficScenario>(rtsim::Airport{}, 4, 4, 3, 6, 1);
+    rtsim::serveScenario(rt, traffic, [] {
         using namespace std::chrono;
         return duration<double>(system_clock::now().time_since_epoch()).count();
     });
@@ -327,6 +402,14 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         }
         if (!lf_errorLine().empty())
             findings.add("error line while running: " + lf_errorLine());
+
+        // Live traffic: within 30 s at least three AI aircraft fly, counted by the window.
+        if (!lf_waitUntil([&] { return lf_startedObjects().size() >= 3 && g_mainWindow.liveCount.load() >= 3; }, 30s))
+            findings.add("fewer than three live aircraft started: " + std::to_string(lf_startedObjects().size()) +
+                         " objects, live count " + std::to_string(g_mainWindow.liveCount.load()) + lf_logTail(log));
+        else if (const std::string faults = lf_checkLiveObjects(*traffic); !faults.empty())
+            findings.add("live objects:" + faults);
+
         if (rt.count(rtsim::Route::Auth) != 1 || rt.count(rtsim::Route::Deauth) != 0)
             findings.add("one authentication and no sign-off expected before the restart");
         if (!lf_waitUntil([&] { return runfolder::windowMapped(xserver.display(), "TVNK_P3D"); }, 10s) ||
@@ -381,6 +464,11 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         if (simstandin::openConnections().size() != 1)
             findings.add("the restart should leave only the new run's simulator connection open: " +
                          std::to_string(simstandin::openConnections().size()) + " open");
+        else if (const std::size_t left = lf_programObjects(simstandin::openConnections().front().number); left != 0)
+            findings.add(std::to_string(left) + " objects of the old run are left after the restart");
+        if (!lf_waitUntil([&] { return g_mainWindow.liveCount.load() >= 3; }, 30s))
+            findings.add("the live count does not rise again after the restart: " +
+                         std::to_string(g_mainWindow.liveCount.load()));
 
         // The final close through the window's close box.
         closeNow();
@@ -442,6 +530,7 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     EXPECT_EQ(gf_runThreadCount(), 0);
     EXPECT_FALSE(g_simConnectThread.joinable());
     EXPECT_TRUE(simstandin::openConnections().empty());
+    EXPECT_EQ(lf_programObjects(), 0u) << "the program left its objects in the simulator";
     simstandin::stopFrameTimer();  // the simulator's own thread
     EXPECT_TRUE(lf_waitUntil([&] { return lf_threadCount() == baseThreads; }, 10s))
         << lf_threadCount() << " threads left, " << baseThreads << " before the program ran";
