@@ -244,12 +244,12 @@ std::vector<simstandin::ObjectInfo> lf_startedObjects()
     return out;
 }
 
-// AI objects present that a connection of the program made.
-std::size_t lf_programObjects(DWORD exceptConnection = 0)
+// Started objects present that a connection of the program made (0: any connection).
+std::size_t lf_startedObjectsOf(DWORD exceptConnection = 0)
 {
     std::size_t n = 0;
-    for (const simstandin::ObjectInfo& o : simstandin::objects())
-        n += !o.isUser && o.createdBy != 0 && o.createdBy != exceptConnection;
+    for (const simstandin::ObjectInfo& o : lf_startedObjects())
+        n += o.createdBy != exceptConnection;
     return n;
 }
 
@@ -464,8 +464,8 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         if (simstandin::openConnections().size() != 1)
             findings.add("the restart should leave only the new run's simulator connection open: " +
                          std::to_string(simstandin::openConnections().size()) + " open");
-        else if (const std::size_t left = lf_programObjects(simstandin::openConnections().front().number); left != 0)
-            findings.add(std::to_string(left) + " objects of the old run are left after the restart");
+        else if (const std::size_t left = lf_startedObjectsOf(simstandin::openConnections().front().number); left != 0)
+            findings.add(std::to_string(left) + " started objects of the old run are left after the restart");
         if (!lf_waitUntil([&] { return g_mainWindow.liveCount.load() >= 3; }, 30s))
             findings.add("the live count does not rise again after the restart: " +
                          std::to_string(g_mainWindow.liveCount.load()));
@@ -502,7 +502,10 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     EXPECT_TRUE(fs::exists(layout.programFolder / "output" / "LiveriesScanned.xml"));
     EXPECT_LT(lf_find(lines, "++++++++++++++++++++++++ liveries scan automatic starts", 0), restartAt);
     EXPECT_LT(lf_find(lines, "1 liverie found in " + runfolder::aiPackageSimObjects(layout).string(), 0), restartAt);
-    EXPECT_LT(lf_find(lines, "7 liveries found in " + runfolder::aiTrafficFolder(layout).string(), 0), restartAt);
+    const auto inTraffic = std::count_if(runfolder::runLiveries().begin(), runfolder::runLiveries().end(),
+                                         [](const runfolder::RunLivery& l) { return !l.package; });
+    EXPECT_LT(lf_find(lines, std::to_string(inTraffic) + " liveries found in " + runfolder::aiTrafficFolder(layout).string(), 0),
+              restartAt);
     EXPECT_LT(lf_find(lines, "2 registration codes", 0), restartAt);
     EXPECT_LT(lf_find(lines, "No scan done, ", restartAt), lines.size());
     EXPECT_LT(lf_find(lines, "Processing scanned liveries skipped; already done in previous start-up", restartAt),
@@ -530,7 +533,7 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     EXPECT_EQ(gf_runThreadCount(), 0);
     EXPECT_FALSE(g_simConnectThread.joinable());
     EXPECT_TRUE(simstandin::openConnections().empty());
-    EXPECT_EQ(lf_programObjects(), 0u) << "the program left its objects in the simulator";
+    EXPECT_EQ(lf_startedObjectsOf(), 0u) << "the program left started objects in the simulator";
     simstandin::stopFrameTimer();  // the simulator's own thread
     EXPECT_TRUE(lf_waitUntil([&] { return lf_threadCount() == baseThreads; }, 10s))
         << lf_threadCount() << " threads left, " << baseThreads << " before the program ran";

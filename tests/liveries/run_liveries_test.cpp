@@ -70,13 +70,18 @@ TEST_F(RunLiveriesThreads, EveryLiveryOfTheTableIsFoundAndInstalledInTheScenario
         found.push_back(l.title + "|" + l.airl + "|" + l.type + "|" + l.atcid + (l.cargo ? "|cargo" : ""));
     g_liveries.clear();
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::string>{"BAW Airbus A320 IVAO|BAW|A320|", "GEC Boeing 747-400F|GEC|B744||cargo",
-                                               "Generic Airbus A320|ZZZ|A320|", "KLM Boeing 737-800 PH-BXA|KLM|B738|PH-BXA",
-                                               "Lufthansa Airbus A320|DLH|A320|", "Private EC135|PVT|EC35|",
-                                               "easyJet Airbus A320|EZY|A320|", "easyJet Boeing 737-800|EZY|B738|"}));
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "BAW Airbus A320 IVAO|BAW|A320|", "Delta Airbus A330-300|DAL|A333|",
+                         "Flybe Dash 8 Q400|BEE|DH8D|", "GEC Boeing 747-400F|GEC|B744||cargo",
+                         "Generic Airbus A320|ZZZ|A320|", "KLM Airbus A320|KLM|A320|",
+                         "KLM Boeing 737-800 PH-BXA|KLM|B738|PH-BXA", "KLM Boeing 777-300ER|KLM|B77W|",
+                         "KLM Boeing 787-9|KLM|B789|", "KLM Cityhopper Embraer 190|KLC|E190|",
+                         "Lufthansa Airbus A320|DLH|A320|", "Private EC135|PVT|EC35|", "Transavia Boeing 737-800|TRA|B738|",
+                         "easyJet Airbus A320|EZY|A320|", "easyJet Airbus A321neo|EZY|A21N|",
+                         "easyJet Boeing 737-800|EZY|B738|"}));
     EXPECT_EQ(g_mainWindow.liveryCount.load(), static_cast<std::int64_t>(runfolder::runLiveries().size()));
     EXPECT_TRUE(logHas("1 liverie found in " + runfolder::aiPackageSimObjects(m_layout).string()));
-    EXPECT_TRUE(logHas("7 liveries found in " + runfolder::aiTrafficFolder(m_layout).string()));
+    EXPECT_TRUE(logHas("15 liveries found in " + runfolder::aiTrafficFolder(m_layout).string()));
     EXPECT_TRUE(logHas("2 registration codes"));
     EXPECT_FALSE(fs::exists(g_errorsFolder)) << "the run's tree holds no faulty section";
     const std::string scenario = readBytes(m_layout.scenarioFile());

@@ -141,6 +141,12 @@ void layOut(const Layout& layout, const Place& place)
     writeRunFile(layout.distFolder() / "release" / "version_P3D.json", g_programVersion.toString() + "\n");
     DbaseTable dbase = DbaseTable::sample();
     dbase.airlines.push_back("ZZZ");
+    // The types and airlines of the RealTraffic stand-in's traffic, so that it is created.
+    for (const char* type : {"A333", "A21N", "B789"})
+        dbase.aircrafts.push_back(type);
+    dbase.large.push_back("A21N");
+    dbase.heavy.insert(dbase.heavy.end(), {"A333", "B789"});
+    dbase.airlines.insert(dbase.airlines.end(), {"TRA", "KLC", "DAL", "BEE"});
     if (!writeDbaseZip(layout.distFolder() / "dbase.zip", dbase))
         throw std::runtime_error("runfolder: cannot write " + (layout.distFolder() / "dbase.zip").string());
     if (!tvnk_test::writeAigRegcodesZip(layout.distFolder() / "AIG-regcodes.zip",

@@ -20,6 +20,15 @@ const std::vector<RunLivery>& runLiveries()
         {"Private EC135", "EC35", "EC135", "", "", "", "aircraft.cfg", false, "helicopter", "4"},
         {"BAW Airbus A320 IVAO", "A320", "IVAO_MTL/IVAO_A320", "", "", ""},
         {"easyJet Airbus A320", "A320", "EZY A320", "EZY", "", "", "aircraft.cfg", true},
+        // One livery for each airline and type the RealTraffic stand-in's traffic flies.
+        {"KLM Airbus A320", "A320", "Traffic A320", "KLM", "", ""},
+        {"Transavia Boeing 737-800", "B738", "Traffic B738", "TRA", "", ""},
+        {"KLM Cityhopper Embraer 190", "E190", "Traffic E190", "KLC", "", ""},
+        {"KLM Boeing 777-300ER", "B77W", "Traffic B77W", "KLM", "", ""},
+        {"Delta Airbus A330-300", "A333", "Traffic A333", "DAL", "", ""},
+        {"Flybe Dash 8 Q400", "DH8D", "Traffic DH8D", "BEE", "", ""},
+        {"easyJet Airbus A321neo", "A21N", "Traffic A21N", "EZY", "", ""},
+        {"KLM Boeing 787-9", "B789", "Traffic B789", "KLM", "", ""},
     };
     return liveries;
 }
