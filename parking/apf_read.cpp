@@ -14,6 +14,7 @@
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "foundation/xml_meta.h"
+#include "parking/stands.h"
 #include "realtraffic/query_box.h"
 #include "realtraffic/rt_client.h"
 #include "shell/ui_commands.h"
@@ -224,17 +225,21 @@ std::string gf_readApf(const std::string& storedPath, ParkAirportFile& file, uin
     lf_forgetLearnedFile();
     if (gf_parkAirportIcao().empty())
         return "gf_readApf, no park airport set";
+    std::string result;
     try {
-        return lf_readApfFile(storedPath, file, quality);
+        result = lf_readApfFile(storedPath, file, quality);
     } catch (const zor::UserErrorException& e) {
         // A broken airport file must not end the main loop: the airport simply has no stands.
         gf_logWarning(fmt::format("{}: {}", storedPath, e.what()));
         g_parkposList.clear();
         lf_refuseStoredPath(storedPath);
-        return e.what();
+        result = e.what();
     } catch (const std::exception& e) {
-        return fmt::format("exception in readApf: {}", e.what());
+        result = fmt::format("exception in readApf: {}", e.what());
     }
+    // Other threads see the stands only through the published snapshot.
+    gf_publishStandSnapshot();
+    return result;
 }
 
 void lf_readLearned(const fs::path& learnedPath, ParkAirportFile& file, std::vector<Parkpos>& stands,

@@ -18,8 +18,6 @@ void gf_parkingAdjustments(bool)
     g_staticParkingActive = false;
 }
 
-void gf_clearReservedStand() {}
-
 bool gf_reReadParkAirports(bool, std::string& message)
 {
     const bool ok = lf_readMyParkAirports();
@@ -37,8 +35,6 @@ bool lf_readMyParkAirports()
 
 void gf_writeMyParkAirports() {}
 
-void lf_searchForCoupledCsAroundThisTime(WeekTime, AcRecord&) {}
-
 void gf_removeAllStatics()
 {
     for (StaticAct& act : g_staticActs) {
@@ -54,11 +50,6 @@ void gf_placeNextStatic()
 {
     if (!g_parkposList.empty() && !g_staticCandidates.empty())
         g_staticCandidates.pop_back();
-}
-
-bool gf_addRealOption(int32_t, const AcRecord&, bool, WeekTime, bool)
-{
-    return false;
 }
 
 void gf_stopAllParking()
@@ -98,16 +89,6 @@ void gf_newDestination(const std::string& icao, double latitude, double longitud
         g_parkAirports.erase(it);
     }
     g_parkAirports.push_front(entry);
-}
-
-std::string gf_nearestStandName(const LatLon&)
-{
-    return "";
-}
-
-Parkpos* gf_findStandAt(const LatLon&, const AcRecord&, double, bool)
-{
-    return nullptr;
 }
 
 void gf_enforceMaxPark(bool) {}

@@ -37,8 +37,6 @@ void lf_onUserTitle(const SIMCONNECT_RECV_SIMOBJECT_DATA* message);
 void lf_onUserModel(const SIMCONNECT_RECV_SIMOBJECT_DATA* message);
 // Stores the user's stand as the park airport's reserved stand.
 void lf_reserveUserStand();
-// A copy of g_userAircraft taken under its lock.
-UserAircraft lf_userAircraftCopy();
 
 // The record of a data reply starts at &dwData; its length is what the message holds past it.
 inline const uint8_t* lf_recordData(const SIMCONNECT_RECV_SIMOBJECT_DATA* message)

@@ -35,6 +35,8 @@ extern UserAircraft g_userSnapshot;   // the copy the traffic cycle takes once a
 UserAircraft gf_userSnapshotCopy();
 // Replaces g_userSnapshot under its lock.
 void gf_setUserSnapshot(const UserAircraft& snapshot);
+// A copy of g_userAircraft taken under its lock (the latest reply, not the snapshot).
+UserAircraft lf_userAircraftCopy();
 
 extern std::atomic<bool> g_userOnGround;
 extern std::atomic<bool> g_userGroundKnown;

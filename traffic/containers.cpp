@@ -7,6 +7,7 @@
 
 #include "parking/apf.h"
 #include "parking/parking.h"
+#include "parking/stands.h"
 #include "realtraffic/live_records.h"
 #include "realtraffic/rt_client.h"
 #include "realtraffic/weather_reader.h"
@@ -137,6 +138,7 @@ void gf_resetTraffic()
     g_liveActs.clear();
     g_parkposList.clear();
     gf_resetAirportFiles();
+    gf_publishStandSnapshot();
     g_qnh = 1013;
     g_apfUpdates = 0;
     g_noMatchCodes.clear();
