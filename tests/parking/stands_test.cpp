@@ -179,3 +179,18 @@ TEST_F(StandTable, ClearingTheReservedStandRemovesAStaticFirstElseAParkedLiveAct
     EXPECT_EQ(g_liveActs[1].status, Removing);
     EXPECT_EQ(g_removeQueue, (std::deque<int32_t>{201, 302}));
 }
+
+TEST_F(StandTable, ReadingAnAirportFilePublishesItsStands)
+{
+    setParkAirport("EDDF", kBase);
+    setUserAircraft(kBase, true);
+    ASSERT_EQ(gf_nearestStandName(kBase), "A1");
+    tvnk_test::ApfLayout layout(dir(), dir() / "server");
+    layout.myThirdpartyXml("EDDF", tvnk_test::apfText(tvnk_test::stockApf(
+                                       "Frankfurt", 364, {tvnk_test::ApfStand::full("G7", kBase.lat, kBase.lon)})));
+    uint64_t quality = 0;
+    g_parkposList.clear();  // as the loading of a park airport does, not yet published
+    gf_readApf("airports/my_thirdparty/EDDF.xml", g_parkAirportFile, quality);
+    ASSERT_EQ(g_parkposList.size(), 1u);
+    EXPECT_EQ(gf_nearestStandName(kBase), "G7");
+}
