@@ -42,10 +42,11 @@ fs::path lf_simConfigPath(const fs::path& base, const char* name)
     return base / "Lockheed Martin" / ("Prepar3D v" + gf_simMajorVersion()) / name;
 }
 
-// The file's lines, reserved for one per byte and some; false when it cannot be read.
+// The file's lines, reserved for an estimate of their number (one string per byte would cost
+// far more than the file); false when it cannot be read.
 bool lf_readConfigLines(const fs::path& file, std::vector<std::string>& lines)
 {
-    lines.reserve(static_cast<std::size_t>(fs::file_size(file)) + 256);
+    lines.reserve(static_cast<std::size_t>(fs::file_size(file) / 16) + 256);
     return gf_readExtTextFileToStringVector(file, lines);
 }
 

@@ -108,8 +108,8 @@ bool lf_readRegcodeFolder(const fs::path& folder, RegcodeEntries& entries)
             if (std::vector<std::string>* lines = text.readLines(512))
                 for (const std::string& line : *lines)
                     lf_readRegcodeLine(item.path(), entries, ok, line);
-            lf_logInfo(lf_liveriesRead(entries.size()));
         }
+        lf_logInfo(lf_liveriesRead(entries.size()));
     } catch (const std::exception& e) {
         gf_logWarning(fmt::format("Error in reading regcode file {}, what: {}", folder.string(), e.what()));
         return false;

@@ -124,6 +124,7 @@ TEST_F(RegcodesTest, OnlyTextFilesDirectlyInTheFolderAreRead)
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Title A", "Title B"}));
     EXPECT_TRUE(logHas("2 liveries read"));
+    EXPECT_FALSE(logHas("1 liverie read")) << "one count after the last file";
     EXPECT_FALSE(lf_readRegcodeFolder("input/none", entries));
     EXPECT_EQ(logCount("===> Error in reading regcode file input/none, what: "), 1u);
 }
