@@ -89,6 +89,11 @@ const BulkTree& lf_tree()
         lf_searchLiveriesInFolder(1, t.root);
         t.liveries = g_liveries.size();
         lf_resetScanState();
+        // The tree is large: it goes when the process ends.
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::temp_directory_path() / "tvnk_bench_liveries", ec);
+        });
         return t;
     }();
     return tree;
