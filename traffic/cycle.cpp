@@ -13,6 +13,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/creation_gate.h"
+#include "traffic/flight_phases.h"
 #include "traffic/intake.h"
 #include "traffic/motion.h"
 #include "traffic/traffic.h"
@@ -132,6 +133,8 @@ void lf_stepLiveActs()
             lf_creationGate(act);
     }
     std::erase_if(g_liveActs, [](const LiveAct& a) { return a.deleteFlag != 0; });
+    // Ground data serve every act at once: asked often while any act flares.
+    g_flareActive = gf_someActFlaring();
     lf_handOverPositions();
 }
 

@@ -88,9 +88,10 @@ TEST_F(Cycle, PacesWhatGoesToTheSimulator)
         g_liveCreateQueue = {requestFor(30001), requestFor(30002), requestFor(30003)};
         g_staticCreateQueue = {requestFor(11), requestFor(12), requestFor(13)};
         g_staticCandidates.resize(5);
-        g_flareActive = c.flare;
         g_simConnectFailed = c.failed;
         const int32_t base = g_cycleCount;
+        if (c.flare)  // an act flaring in the air, its next entry far ahead
+            addLive(40000, InSim, "A320", entryAt(50, 8, base + 100000, 140, true)).flareStage = 1;
 
         std::map<std::string, std::vector<int>> seen;
         for (int n = 0; n <= 200; ++n) {

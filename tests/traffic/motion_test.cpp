@@ -24,6 +24,7 @@ TEST_F(Motion, ShortOrOverdueLegsTakeExactlyTwentyFiveCycles)
     for (const Case& c : cases) {
         g_cycleCount = 1000;
         LiveAct act = actWith({posAt(50, 8, 1000, 400, 5000), posAt(50.0001, 8.0001, c.nextDue, 400, 5100)});
+        act.climbCap = 10;  // the climb is not capped here
         nextPosMain(act);
         ASSERT_EQ(act.buffer.size(), 1u) << c.name;
         const PosEntry target = act.buffer.front();
@@ -277,6 +278,7 @@ TEST_F(Motion, AirborneActsSkipStopsAndHelicoptersHover)
 TEST_F(Motion, ATrackThatEndsRemovesTheAct)
 {
     LiveAct act = actWith({posAt(50, 8, 1000, 100, 1500)});
+    placeUser(10, 8);  // far beyond the traffic range: nothing is guessed
     g_removeQueue.clear();
     nextPosMain(act);
     EXPECT_EQ(act.status, Removing);
