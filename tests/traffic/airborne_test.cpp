@@ -519,7 +519,8 @@ TEST_F(Landing, TouchdownRouteTextAndAZeroDeRotationCount)
     act.identity.route.destination = "MUC";
     act.deRotationSteps = 0;
     onLanded(act);
-    EXPECT_TRUE(logHas("          DLH4     landed\n") || logHas("          DLH4     landed\r\n"));
+    EXPECT_TRUE(logHas("          DLH4     landed"));
+    EXPECT_FALSE(logHas("DLH4     landed from"));
     EXPECT_TRUE(logHas("DLH4 ! onGround slots 0.0"));
     EXPECT_EQ(act.pitchStep, act.staticPitch);
     EXPECT_EQ(act.bankStep, 0);

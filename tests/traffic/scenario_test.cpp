@@ -115,7 +115,8 @@ protected:
         const simstandin::TracePoint* previous = nullptr;
         for (const simstandin::TracePoint& p : trace) {
             const double rt = driver.rtTimeAtSim(p.simTime);
-            if (p.simTime < caughtUp || rt - 30 > flight.end() - 2) {
+            // Past the track's end the act flies on along its heading for a while.
+            if (p.simTime < caughtUp || rt - tol.lagMin > flight.end() - 2) {
                 previous = nullptr;
                 continue;
             }
