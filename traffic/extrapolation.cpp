@@ -10,6 +10,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/categories.h"
 #include "traffic/flight_phases.h"
+#include "traffic/intake.h"
 #include "traffic/motion.h"
 #include "traffic/removal.h"
 #include "traffic/traffic.h"
@@ -59,23 +60,9 @@ bool lf_hold(LiveAct& act)
     return true;
 }
 
-bool lf_categoryShown(int32_t category)
-{
-    switch (category) {
-    case k_catLight:
-        return LIGHT_AIRCRAFT.value();
-    case k_catHighPerf:
-        return HIGH_PERF_AIRCRAFT.value();
-    case k_catRotorcraft:
-        return HELICOPTERS.value();
-    default:
-        return true;
-    }
-}
-
 int32_t lf_guessesAllowed(const LiveAct& act)
 {
-    if (!lf_categoryShown(act.category))
+    if (!lf_categoryTaken(act.category))
         return 0;
     if (act.onGround)
         return act.phase == Parked ? 1 : 10;

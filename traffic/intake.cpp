@@ -48,6 +48,8 @@ bool lf_smallMove(const PosEntry& back, const PosEntry& r, double dt)
     return dt <= limit;
 }
 
+}  // namespace
+
 bool lf_categoryTaken(int32_t category)
 {
     switch (category) {
@@ -61,8 +63,6 @@ bool lf_categoryTaken(int32_t category)
         return true;
     }
 }
-
-}  // namespace
 
 bool mergeRtRecord(LiveAct& act, const RtLiveRecord& record)
 {

@@ -3,6 +3,8 @@
 // merged into the play-out buffer of its live act, ignored, or made into a new
 // live act.
 
+#include <cstdint>
+
 struct LiveAct;
 struct RtLiveRecord;
 
@@ -14,6 +16,8 @@ bool mergeRtRecord(LiveAct& act, const RtLiveRecord& record);
 void lf_resolveTypeAndCreate(RtLiveRecord& record);
 // Applies the category and altitude filters and appends a new live act.
 void lf_createLiveAct(RtLiveRecord& record);
+// Whether the category's setting lets such aircraft in (Light, HighPerf, Rotorcraft).
+bool lf_categoryTaken(int32_t category);
 // The altitude rule for records of acts that are not yet in the simulator.
 bool isCreationAltitude(const RtLiveRecord& record);
 
