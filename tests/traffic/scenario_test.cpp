@@ -72,7 +72,9 @@ protected:
         driver.client.setAirportElevation(kElevation);
     }
 
-    void play(const rtsim::ScriptedFlight& flight, Tolerance tolerance, bool buffered = false, bool ground = false)
+    // Runs until `after` seconds past the track's end.
+    void play(const rtsim::ScriptedFlight& flight, Tolerance tolerance, bool buffered = false, bool ground = false,
+              double after = 45)
     {
         rtsim::ScriptedTraffic traffic;
         traffic.flights.push_back(flight);
@@ -82,7 +84,7 @@ protected:
             setParkAirport(driver);
         if (buffered)
             driver.bufferedStart();
-        const int32_t cycles = static_cast<int32_t>((flight.end() - kT0 + 45) * 100);
+        const int32_t cycles = static_cast<int32_t>((flight.end() - kT0 + after) * 100);
         driver.run(cycles);
         check(flight, driver, tolerance);
     }
@@ -247,7 +249,7 @@ protected:
         f.type = "EC35";
         f.callsign = "KLM1H";
         f.registration = "PH-HXA";  // not in the reference database, which would give its own type
-        play(f, kAir);  // created, released and following its track
+        play(f, kAir, false, false, 45 + 70);  // created, released, following its track, 8 guesses after it
         std::vector<simstandin::ObjectInfo> all;
         for (DWORD id = 100; id < 200; ++id)
             if (auto o = simstandin::object(id))
@@ -255,7 +257,7 @@ protected:
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].title, rotorTitle);
         EXPECT_EQ(all[0].type, SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
-        EXPECT_TRUE(all[0].removed);  // when its data stopped, and the act went with it
+        EXPECT_TRUE(all[0].removed);  // when its guesses ran out, and the act went with it
         EXPECT_TRUE(g_liveActs.empty());
     }
 };
@@ -268,6 +270,88 @@ TEST_F(RotorScenario, AHelicopterFliesReportedAsHelicopter)
 TEST_F(RotorScenario, AHelicopterFliesReportedAsAircraft)
 {
     playRotorcraft(true);
+}
+
+}  // namespace
+
+namespace {
+
+// Records of an en-route flight stop for a while: the act flies on along its
+// heading on guessed entries and takes the fresh data again, or, when the gap
+// outlasts its guesses, is removed with its object.
+class DropOut : public Scenario {
+protected:
+    void TearDown() override
+    {
+        MAX_HOLDING_MINUTES.resetToDefault();
+        Scenario::TearDown();
+    }
+    const LiveAct* act() const
+    {
+        for (const LiveAct& a : g_liveActs)
+            if (static_cast<uint32_t>(a.id) == m_flight.hexId && a.status == InSim)
+                return &a;
+        return nullptr;
+    }
+    void fly(double gapSeconds, bool taxi = false)
+    {
+        m_flight = taxi ? rtsim::taxiWithCorner(kLat, kLon, kT0, 300) : rtsim::enRouteStraight(kLat, kLon, kT0, 300);
+        m_flight.dropOuts.push_back({kT0 + 60, kT0 + 60 + gapSeconds});
+        m_traffic.flights.push_back(m_flight);
+        m_driver.emplace(m_traffic, kT0);
+        m_driver->client.setOwnPosition(kLat + 0.3, kLon);
+        if (taxi)
+            setParkAirport(*m_driver);
+    }
+    // Runs until the RealTraffic time (seconds after the start).
+    void runTo(double rtSeconds)
+    {
+        m_driver->run(static_cast<int32_t>((kT0 + rtSeconds - m_driver->rtTime()) * 100));
+    }
+    rtsim::ScriptedFlight m_flight;
+    rtsim::ScriptedTraffic m_traffic;
+    std::optional<tvnk_test::ReplayDriver> m_driver;
+};
+
+TEST_F(DropOut, AShortGapInTheAirIsBridgedAndTheDataResume)
+{
+    fly(50);
+    runTo(100);  // the leg into the gap ended at about 90 s
+    ASSERT_NE(act(), nullptr);
+    EXPECT_GT(act()->extrapolationCount, 0);
+    const int32_t objectId = act()->objectId;
+    runTo(150);  // the records after the gap came in at 110 s
+    ASSERT_NE(act(), nullptr);
+    EXPECT_EQ(act()->objectId, objectId);
+    EXPECT_EQ(act()->extrapolationCount, 0);
+    EXPECT_EQ(act()->earlyWindow, 3000);
+    EXPECT_FALSE(simstandin::object(static_cast<DWORD>(objectId))->removed);
+}
+
+TEST_F(DropOut, AGapLongerThanTheGuessesRemovesTheAct)
+{
+    fly(100);
+    runTo(100);
+    ASSERT_NE(act(), nullptr);
+    EXPECT_GT(act()->extrapolationCount, 0);
+    const int32_t objectId = act()->objectId;
+    runTo(175);  // 8 guesses of 8 s after about 90 s; data resume at 190 s
+    EXPECT_EQ(act(), nullptr);
+    EXPECT_TRUE(simstandin::object(static_cast<DWORD>(objectId))->removed);
+}
+
+TEST_F(DropOut, ATaxiingActHoldsForTheLongestHoldThenGoes)
+{
+    MAX_HOLDING_MINUTES.setValue(1);
+    fly(1000, true);
+    runTo(150);  // holding since about 85 s
+    ASSERT_NE(act(), nullptr);
+    EXPECT_TRUE(act()->holding);
+    EXPECT_TRUE(act()->onGround);
+    const int32_t objectId = act()->objectId;
+    runTo(215);  // two whole minutes after the hold began
+    EXPECT_EQ(act(), nullptr);
+    EXPECT_TRUE(simstandin::object(static_cast<DWORD>(objectId))->removed);
 }
 
 }  // namespace
