@@ -276,10 +276,10 @@ TEST_F(RotorScenario, AHelicopterFliesReportedAsAircraft)
 
 namespace {
 
-// Records of an en-route flight stop for a while: the act flies on along its
-// heading on guessed entries and takes the fresh data again, or, when the gap
-// outlasts its guesses, is removed with its object.
-class DropOut : public Scenario {
+// Flights through their phases; in the drop-outs the records of a flight stop
+// for a while: the act flies on along its heading on guessed entries and takes
+// the fresh data again, or, when the gap outlasts its guesses, is removed.
+class Phases : public Scenario {
 protected:
     void TearDown() override
     {
@@ -313,7 +313,7 @@ protected:
     std::optional<tvnk_test::ReplayDriver> m_driver;
 };
 
-TEST_F(DropOut, AShortGapInTheAirIsBridgedAndTheDataResume)
+TEST_F(Phases, AShortGapInTheAirIsBridgedAndTheDataResume)
 {
     fly(50);
     runTo(100);  // the leg into the gap ended at about 90 s
@@ -328,7 +328,7 @@ TEST_F(DropOut, AShortGapInTheAirIsBridgedAndTheDataResume)
     EXPECT_FALSE(simstandin::object(static_cast<DWORD>(objectId))->removed);
 }
 
-TEST_F(DropOut, AGapLongerThanTheGuessesRemovesTheAct)
+TEST_F(Phases, AGapLongerThanTheGuessesRemovesTheAct)
 {
     fly(100);
     runTo(100);
@@ -340,7 +340,7 @@ TEST_F(DropOut, AGapLongerThanTheGuessesRemovesTheAct)
     EXPECT_TRUE(simstandin::object(static_cast<DWORD>(objectId))->removed);
 }
 
-TEST_F(DropOut, ATaxiingActHoldsForTheLongestHoldThenGoes)
+TEST_F(Phases, ATaxiingActHoldsForTheLongestHoldThenGoes)
 {
     MAX_HOLDING_MINUTES.setValue(1);
     fly(1000, true);
@@ -352,6 +352,51 @@ TEST_F(DropOut, ATaxiingActHoldsForTheLongestHoldThenGoes)
     runTo(215);  // two whole minutes after the hold began
     EXPECT_EQ(act(), nullptr);
     EXPECT_TRUE(simstandin::object(static_cast<DWORD>(objectId))->removed);
+}
+
+}  // namespace
+
+namespace {
+
+// A descent at 600 fpm onto the park airport from 11.7 nm out, a roll and a
+// turn off the runway at the same speed.
+TEST_F(Phases, AnArrivalConfiguresFlaresTouchesDownAndTurnsOff)
+{
+    const double lat0 = kLat - 140.0 * 300 / 3600 / 60;
+    rtsim::TrackBuilder b(lat0, kLon, kElevation + 3000, 140, 0);
+    b.climb(-600, 300).straight(20).turn(30, 10).straight(20);
+    m_flight.start = kT0;
+    m_flight.points = b.points();
+    m_traffic.flights.push_back(m_flight);
+    m_driver.emplace(m_traffic, kT0);
+    m_driver->client.setOwnPosition(kLat + 0.3, kLon);
+    setParkAirport(*m_driver);
+    LOG.setValue(true);
+    m_driver->run(100 * (300 + 50 + 35));
+
+    std::vector<std::string> seen;  // from the approach configuration on
+    for (const simstandin::ClientEventRecord& e : simstandin::clientEvents()) {
+        const std::string word = e.eventName + " " + std::to_string(e.data);
+        if (word == "THROTTLE_SET 4914" || !seen.empty())
+            if (e.eventName == "FLAPS_SET" || e.eventName == "GEAR_SET" || e.eventName == "THROTTLE_SET" ||
+                e.eventName == "SPOILERS_SET")
+                seen.push_back(word);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"THROTTLE_SET 4914", "FLAPS_SET 16383", "GEAR_SET 1", "GEAR_SET 1",
+                                              "THROTTLE_SET 0", "SPOILERS_SET 16383", "FLAPS_SET 0",
+                                              "SPOILERS_SET 0"}));
+    ASSERT_NE(act(), nullptr);
+    EXPECT_EQ(act()->phase, Taxi);
+    EXPECT_TRUE(act()->onGround && act()->landedHere);
+    EXPECT_FALSE(act()->rollingOut);
+    EXPECT_TRUE(logHas("          KLM1001  landed"));
+    const auto object = simstandin::object(static_cast<DWORD>(act()->objectId));
+    EXPECT_EQ(object->spoilers, 0);
+    EXPECT_EQ(object->throttle1, 0);
+    for (const simstandin::TracePoint& p : simstandin::objectTrace(static_cast<DWORD>(act()->objectId))) {
+        ASSERT_FALSE(std::isnan(p.lat) || std::isnan(p.lon) || std::isnan(p.altitude));
+        ASSERT_GE(p.altitude, kElevation + 8 - 1) << "below the ground at " << p.simTime;
+    }
 }
 
 }  // namespace
