@@ -1,8 +1,6 @@
 // Least bodies of the static-parking services until static parking exists:
 // no park airport is ever chosen, so no stand, no static aircraft.
 
-#include <algorithm>
-
 #include "parking/parking.h"
 #include "traffic/traffic.h"
 
@@ -25,15 +23,6 @@ bool gf_reReadParkAirports(bool, std::string& message)
         message = "my_park_airports.txt read";
     return ok;
 }
-
-bool lf_readMyParkAirports()
-{
-    std::lock_guard lock(g_parkAirportMutex);
-    g_parkAirports.clear();
-    return true;
-}
-
-void gf_writeMyParkAirports() {}
 
 void gf_removeAllStatics()
 {
@@ -76,19 +65,6 @@ int32_t gf_averageFitLive(bool)
         if (act.phase == Parked && act.status == InSim)
             ++n;
     return n;
-}
-
-void gf_newDestination(const std::string& icao, double latitude, double longitude)
-{
-    std::lock_guard lock(g_parkAirportMutex);
-    auto it = std::find_if(g_parkAirports.begin(), g_parkAirports.end(),
-                           [&](const ParkAirport& p) { return p.icao == icao; });
-    ParkAirport entry{icao, "", latitude, longitude, 0};
-    if (it != g_parkAirports.end()) {
-        entry = *it;
-        g_parkAirports.erase(it);
-    }
-    g_parkAirports.push_front(entry);
 }
 
 void gf_enforceMaxPark(bool) {}
