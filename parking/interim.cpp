@@ -6,16 +6,6 @@
 
 void gf_checkParkAirport(bool) {}
 
-void gf_lockParkingControls()
-{
-    g_staticParkingActive = true;
-}
-
-void gf_parkingAdjustments(bool)
-{
-    g_staticParkingActive = false;
-}
-
 bool gf_reReadParkAirports(bool, std::string& message)
 {
     const bool ok = lf_readMyParkAirports();
@@ -24,23 +14,7 @@ bool gf_reReadParkAirports(bool, std::string& message)
     return ok;
 }
 
-void gf_removeAllStatics()
-{
-    for (StaticAct& act : g_staticActs) {
-        if (act.status == InSim)
-            gf_removeAct(act);
-        else if (act.status == WaitingForCreation || act.status == CreationRequested)
-            act.deleteFlag = 1;
-    }
-}
-
 // Takes the candidate off, as the placement does, without placing anything.
-void gf_placeNextStatic()
-{
-    if (!g_parkposList.empty() && !g_staticCandidates.empty())
-        g_staticCandidates.pop_back();
-}
-
 void gf_stopAllParking()
 {
     gf_removeAllStatics();
@@ -49,22 +23,3 @@ void gf_stopAllParking()
     g_reservedStand.clear();
 }
 
-int32_t gf_averageFitStatic(bool)
-{
-    int32_t n = 0;
-    for (const StaticAct& act : g_staticActs)
-        if (act.status == InSim || act.status == Removing)
-            ++n;
-    return n;
-}
-
-int32_t gf_averageFitLive(bool)
-{
-    int32_t n = 0;
-    for (const LiveAct& act : g_liveActs)
-        if (act.phase == Parked && act.status == InSim)
-            ++n;
-    return n;
-}
-
-void gf_enforceMaxPark(bool) {}

@@ -8,6 +8,7 @@
 #include "parking/apf.h"
 #include "parking/parking.h"
 #include "parking/stands.h"
+#include "parking/static_parking.h"
 #include "realtraffic/live_records.h"
 #include "realtraffic/rt_client.h"
 #include "realtraffic/weather_reader.h"
@@ -115,7 +116,7 @@ void gf_resetTraffic()
         g_lightChecks.clear();
     }
     g_ghostCallsigns.clear();
-    g_staticCandidates.clear();
+    gf_resetStaticParking();
     g_liveryMemory.clear();
     g_pendingCreateIds.clear();
     {
