@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/window/headless.h"
+#include "shell/ui_controls.h"
 #include "tests/parking/static_parking_fixture.h"
 #include "traffic/position_buffer.h"
 
@@ -322,6 +324,57 @@ TEST_F(StaticParkingTest, AverageFitsCountTheParkedAircraft)
     addLive(2, "KLM8", TaxiToStand);
     EXPECT_EQ(gf_averageFitLive(true), 1);
     EXPECT_FLOAT_EQ(g_mainWindow.liveAverageFit.load(), 1.0F);
+}
+
+}  // namespace
+
+namespace {
+
+class ParkingControlsTest : public StaticParkingTest {
+protected:
+    void SetUp() override
+    {
+        StaticParkingTest::SetUp();
+        platform::headless::reset();
+        ASSERT_TRUE(platform::createMainWindow("TVNK_P3D", 400, 20, {}));
+        lf_createControls();
+    }
+    void TearDown() override
+    {
+        platform::headless::reset();
+        StaticParkingTest::TearDown();
+    }
+    static std::vector<bool> enabledStates()
+    {
+        std::vector<bool> states;
+        for (const ParamControl* c : controls())
+            states.push_back(platform::isEnabled(c->controlId));
+        return states;
+    }
+    static std::vector<const ParamControl*> controls()
+    {
+        return {&parking_percentage, &INITIAL_LOAD_ONLY, &PARK_FAKE,           &PARK_SOFT,
+                &CUSTOM_MAX_PARK,    &RT_PARKTRAFFIC_ONLY, &MAX_FIT_FL,        &WEEK,
+                &g_flushStaticButton, &g_reReadButton,     &HELICOPTERS};
+    }
+};
+
+TEST_F(ParkingControlsTest, TheLockDisablesTheParkingControlsAndTheUnlockFollowsParkedTrafficOnly)
+{
+    gf_lockParkingControls();
+    EXPECT_TRUE(g_staticParkingActive.load());
+    EXPECT_EQ(enabledStates(), (std::vector<bool>{false, false, false, false, false, false, false, false, false, false,
+                                                   true}));
+    lf_unlockParkingControls();
+    EXPECT_FALSE(g_staticParkingActive.load());
+    EXPECT_EQ(g_mainWindow.renewalMinutes.load(), 19);
+    EXPECT_EQ(enabledStates(), std::vector<bool>(11, true));
+
+    gf_lockParkingControls();
+    RT_PARKTRAFFIC_ONLY.setValue(true);
+    lf_unlockParkingControls();
+    EXPECT_EQ(enabledStates(),
+              (std::vector<bool>{false, false, false, false, true, true, false, false, true, true, true}));
 }
 
 }  // namespace
