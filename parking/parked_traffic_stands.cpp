@@ -67,6 +67,7 @@ static bool lf_replacesStaticOnStand(const PtRecord& record, Parkpos& stand, Wee
         const int32_t staticAge = lf_weekTimeAge(static_cast<WeekTime>(act.parkedSlot), now);
         if (record.slot <= staticAge) {
             act.status = Removing;
+            g_markedStaticIds.push_back(act.id);
             g_staticsToRemove.push_back({act.identity.callsign, stand.number});
             return true;
         }

@@ -31,19 +31,22 @@ int64_t lf_secondsParked(const LiveAct& act)
     return (gf_wallTicks() - act.parkedSince) / 10000000;
 }
 
-// A static marked as being removed before its request was queued gets the request now; one whose
-// object id is already queued is left alone.
+// A static this renewal marked as being removed gets its request now; gf_removeAct alone would
+// take status 4 for a request already queued.
 void lf_removeStatic(StaticAct& act)
 {
-    if (act.status == Removing &&
-        std::find(g_removeQueue.begin(), g_removeQueue.end(), act.objectId) == g_removeQueue.end())
+    auto marked = std::find(g_markedStaticIds.begin(), g_markedStaticIds.end(), act.id);
+    if (act.status == Removing && marked != g_markedStaticIds.end()) {
+        g_markedStaticIds.erase(marked);
         act.status = InSim;
+    }
     gf_removeAct(act);
 }
 
 void lf_markForRemoval(StaticAct& act)
 {
     act.status = Removing;
+    g_markedStaticIds.push_back(act.id);
     g_staticsToRemove.push_back({act.identity.callsign, act.standId});
 }
 
@@ -242,6 +245,7 @@ void lf_removeListedStatics()
     for (auto it = g_staticsToRemove.rbegin(); it != g_staticsToRemove.rend(); ++it) {
         for (StaticAct& act : g_staticActs) {
             if (act.standId == it->standNumber && (act.status == InSim || act.status == Removing)) {
+                // One already on its way out is not asked twice.
                 lf_removeStatic(act);
                 break;
             }
@@ -306,6 +310,7 @@ void gf_parkingAdjustments(bool ptOnlySwitchedOn)
     gf_invalidate(parkingPanelRect);
 
     g_staticsToRemove.clear();
+    g_markedStaticIds.clear();
     g_staticStayers.clear();
     g_liveStayers.clear();
     g_staticCandidates.clear();

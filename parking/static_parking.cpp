@@ -22,6 +22,7 @@
 std::vector<LiveStayer> g_liveStayers;
 std::vector<StaticStayer> g_staticStayers;
 std::vector<StaticToRemove> g_staticsToRemove;
+std::vector<int32_t> g_markedStaticIds;
 int32_t g_lastRealFitOffset = 47;
 int32_t g_lastSoftFitOffset = -1;
 int32_t g_staticIdCounter = 0;
@@ -32,6 +33,7 @@ void gf_resetStaticParking()
     g_liveStayers.clear();
     g_staticStayers.clear();
     g_staticsToRemove.clear();
+    g_markedStaticIds.clear();
     g_lastRealFitOffset = MAX_FIT.value();
     g_lastSoftFitOffset = -1;
 }

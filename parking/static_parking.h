@@ -39,6 +39,8 @@ struct StaticToRemove {
 extern std::vector<LiveStayer> g_liveStayers;       // minutesParked ascending
 extern std::vector<StaticStayer> g_staticStayers;
 extern std::vector<StaticToRemove> g_staticsToRemove;
+// Statics set to status 4 by this renewal before their removal request was queued.
+extern std::vector<int32_t> g_markedStaticIds;
 extern int32_t g_lastRealFitOffset;
 extern int32_t g_lastSoftFitOffset;
 extern int32_t g_staticIdCounter;
