@@ -86,9 +86,11 @@ TEST_F(ParkingAdjustmentsTest, OptionStaticsAreJudgedAgainstLiveTrafficAndTheirO
     option(2, "KLM3", "", 1, {20});
     option(3, "KLM5", "", 3, {20});
     option(4, "KLM7", "KLM8", 1, {19, 20});
-    StaticAct& liveCoupled = addStatic(1, "KLM1*");
-    liveCoupled.identity.previousCallsign = "KLM1";
-    liveCoupled.identity.coupledCallsign = "KLM2";
+    {
+        StaticAct& liveCoupled = addStatic(1, "KLM1*");
+        liveCoupled.identity.previousCallsign = "KLM1";
+        liveCoupled.identity.coupledCallsign = "KLM2";
+    }
     addStatic(2, "KLM3*").identity.previousCallsign = "KLM3";
     addStatic(3, "KLM5*").identity.previousCallsign = "KLM5";
     StaticAct& arrival = addStatic(4, "KLM7*");
@@ -127,12 +129,9 @@ TEST_F(ParkingAdjustmentsTest, SwitchingToParkedTrafficOnlyRemovesEveryOptionSta
     stands(4);
     RT_PARKTRAFFIC_ONLY.setValue(true);
     option(1, "KLM1", "", 1, {20});
-    StaticAct& a = addStatic(1, "KLM1*");
-    StaticAct& b = addStatic(2, "KLM2*");
-    StaticAct& pt = addStatic(3, "PT1*", InSim, 0);
-    const int32_t ptObject = pt.objectId;
-    const int32_t aObject = a.objectId;
-    const int32_t bObject = b.objectId;
+    const int32_t aObject = addStatic(1, "KLM1*").objectId;
+    const int32_t bObject = addStatic(2, "KLM2*").objectId;
+    const int32_t ptObject = addStatic(3, "PT1*", InSim, 0).objectId;
     gf_parkingAdjustments(true);  // the parked-traffic request fails: no session
     EXPECT_EQ(std::vector<int32_t>(g_removeQueue.begin(), g_removeQueue.end()), (std::vector<int32_t>{bObject, aObject}));
     EXPECT_EQ(std::find(g_removeQueue.begin(), g_removeQueue.end(), ptObject), g_removeQueue.end());

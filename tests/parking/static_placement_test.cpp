@@ -136,9 +136,8 @@ TEST_F(StaticPlacementTest, RemoveAllWithdrawsQueuedCreationsAndFlagsSentOnes)
     gf_placeNextStatic();
     // KLM1's request went to the simulator already; KLM2's still waits.
     g_staticCreateQueue.pop_front();
-    StaticAct& inSim = addStatic(3, "KLM3*");
+    const int32_t inSimObject = addStatic(3, "KLM3*").objectId;
     addStatic(4, "KLM4*", Removing);
-    const int32_t inSimObject = inSim.objectId;
     gf_removeAllStatics();
     EXPECT_TRUE(g_staticCreateQueue.empty());
     ASSERT_EQ(g_staticActs.size(), 3U);
