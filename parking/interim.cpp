@@ -14,7 +14,6 @@ bool gf_reReadParkAirports(bool, std::string& message)
     return ok;
 }
 
-// Takes the candidate off, as the placement does, without placing anything.
 void gf_stopAllParking()
 {
     gf_removeAllStatics();
