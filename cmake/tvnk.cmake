@@ -6,7 +6,7 @@ include(GoogleTest)
 # tests of suites whose name holds "Fixes" (StringsFixes, ExitFixesThreads) also carry `fixes`.
 function(tvnk_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp)
   target_link_libraries(${name} PRIVATE tvnk tvnk_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${T_LIBS})
   gtest_discover_tests(${name} TEST_FILTER "-*Threads.*" TEST_LIST ${name}_plain DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${name} TEST_FILTER "*Threads.*" TEST_LIST ${name}_threads DISCOVERY_TIMEOUT 60)
