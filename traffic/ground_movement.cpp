@@ -9,6 +9,7 @@
 
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "parking/learning.h"
 #include "parking/parking.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
@@ -176,12 +177,10 @@ bool allAboveVrAhead(const LiveAct& act)
     return std::all_of(act.buffer.begin() + 1, act.buffer.end(), [vr](const PosEntry& e) { return e.groundSpeed >= vr; });
 }
 
-void beginTakeOffRoll(LiveAct& act)
+void setUpTakeOffRoll(LiveAct& act, int32_t throttleIndex)
 {
-    if (act.towed)
-        gf_logWarning("towed aircraft takes-off?");
     act.takeOffRoll = 1;
-    setThrottle(act, 0);
+    setThrottle(act, throttleIndex);
     if (act.category != k_catRotorcraft)
         gf_queueClientEvent(act.objectId, EVT_SPOILERS, 0);
     setFlaps(act, 1);
@@ -191,6 +190,13 @@ void beginTakeOffRoll(LiveAct& act)
     gf_queueLightStates(act.objectId, LightStates{1, 1, 1, 1, 1, 1, 0});
     act.lateWindow = 5000;
     act.earlyWindow = 3000;
+}
+
+void beginTakeOffRoll(LiveAct& act)
+{
+    if (act.towed)
+        gf_logWarning("towed aircraft takes-off?");
+    setUpTakeOffRoll(act, 0);
     if (!act.identity.airline.empty())
         gf_learnSoftOption(act, true);
 }

@@ -48,8 +48,6 @@ void arriveAtStand(LiveAct& act)
     act.phase = Taxi;
 }
 
-void gf_learnSoftOption(LiveAct&, bool) {}
-
 // ---- Least bodies of the arrival rules and identity changes ----
 
 bool standWantedByLive(const Parkpos&, const LiveAct&, const LiveAct&)

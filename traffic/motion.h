@@ -62,7 +62,8 @@ void setUpGroundLeg(LiveAct& act);
 bool extrapolate(LiveAct& act);
 // The simulator reports the object on the ground.
 void onLanded(LiveAct& act);
-void gf_learnSoftOption(LiveAct& act, bool takeOff);
 
 // The reported positions show the take-off roll.
 void beginTakeOffRoll(LiveAct& act);
+// The controls, lights and windows of a take-off roll; a touch-and-go shares them.
+void setUpTakeOffRoll(LiveAct& act, int32_t throttleIndex);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "foundation/log.h"
+#include "parking/learning.h"
 #include "traffic/motion.h"
 #include "traffic/traffic.h"
 

@@ -78,17 +78,7 @@ bool lf_repeatRefused(const LiveAct& act, const PosEntry& e, const PosEntry& b, 
 void lf_touchAndGo(LiveAct& act)
 {
     act.phase = Taxi;
-    act.takeOffRoll = 1;
-    setThrottle(act, 3);
-    if (act.category != k_catRotorcraft)
-        gf_queueClientEvent(act.objectId, EVT_SPOILERS, 0);
-    setFlaps(act, 1);
-    act.onApproach = 0;
-    act.landedHere = 0;
-    act.climbConfigSet = 0;
-    gf_queueLightStates(act.objectId, LightStates{1, 1, 1, 1, 1, 1, 0});
-    act.lateWindow = 5000;
-    act.earlyWindow = 3000;
+    setUpTakeOffRoll(act, 3);
 }
 
 void lf_appendTail(LiveAct& act, PosEntry& e)
