@@ -2,6 +2,7 @@
 // and their guard, and the coupled-callsign search.
 
 #include "tests/parking/stands_fixture.h"
+#include "traffic/motion.h"
 
 using namespace stands_test;
 using parking_test::bits;
@@ -211,6 +212,16 @@ TEST_F(SoftLearning, OnlyADepartureNearTheParkAirportWithoutStandTeaches)
             EXPECT_EQ(soft[0].second.day, 4);
         }
     }
+}
+
+TEST_F(SoftLearning, ATakeOffRollTeachesTheStandLeftOnlyForAnAirline)
+{
+    LiveAct privateAct = m_act;
+    privateAct.identity.airline.clear();
+    beginTakeOffRoll(privateAct);
+    EXPECT_TRUE(softOptions().empty());
+    beginTakeOffRoll(m_act);
+    EXPECT_EQ(softOptions().size(), 1u);
 }
 
 TEST_F(SoftLearning, AContinuingVisitGrowsItsOptionAndTheGuardHoldsOthersBack)
