@@ -11,13 +11,6 @@
 #include "shell/ui_display_model.h"
 #include "shell/ui_status_lines.h"
 
-// The stand-in server runs on the system's cpp-httplib, which is built without the thread
-// sanitizer: the sanitizer cannot see that library's own locking between its threads.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:libcpp-httplib.so\n";
-}
-
 namespace rt_test {
 
 void resetClientState()

@@ -200,13 +200,6 @@ TEST_F(ZipFetchTest, HungArchiveDownloadEndsWithTheWarning)
     EXPECT_FALSE(std::filesystem::exists("dbase.zip"));
 }
 
-// The stand-in server runs in the packaged, uninstrumented cpp-httplib library: the thread
-// sanitizer cannot see its inner synchronisation, so its reports from there are not ours.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:libcpp-httplib.so\n";
-}
-
 // Start-up, main loop and scan tasks download at the same time, each with its own handle.
 class DownloadsThreads : public DownloadTest {};
 
