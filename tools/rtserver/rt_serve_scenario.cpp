@@ -41,4 +41,15 @@ void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenar
     });
 }
 
+void serveScripted(Server& server, std::shared_ptr<const ScriptedTraffic> traffic,
+                   std::function<double()> epochSeconds, int rrl)
+{
+    server.setFallback(Route::LiveTraffic, [=](const Recorded& rec) {
+        return Reply::json(traffic->liveReply(epochSeconds(), rrl, boxOf(rec.body)));
+    });
+    server.setFallback(Route::BufferedTraffic, [=](const Recorded& rec) {
+        return Reply::json(traffic->bufferedReply(epochSeconds(), 5, 6, rrl, boxOf(rec.body)));
+    });
+}
+
 }  // namespace rtsim

@@ -1,7 +1,9 @@
 // Wires a traffic scenario into the stand-in: the traffic requests get the scenario's
 // aircraft inside the request's box at the time the clock function gives.
+// The scenario or traffic is read-only and may be shared with the test's thread.
 #pragma once
 
+#include "tools/rtserver/rt_scripted.h"
 #include "tools/rtserver/rt_server.h"
 #include "tools/rtserver/rt_traffic_gen.h"
 
@@ -14,6 +16,9 @@ namespace rtsim {
 Box boxOf(const std::string& body);
 
 void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
+                   std::function<double()> epochSeconds, int rrl = 2000);
+// The same for scripted flights: live and buffered traffic requests only.
+void serveScripted(Server& server, std::shared_ptr<const ScriptedTraffic> traffic,
                    std::function<double()> epochSeconds, int rrl = 2000);
 
 }  // namespace rtsim
