@@ -305,7 +305,7 @@ ScriptedFlight standDeparture(double lat, double lon, double elevationFt, double
         if (d.pushTurnDeg == 0)
             b.straight(std::round(pushSeconds));
         else
-            b.straight(std::round(pushSeconds / 2)).turn(d.pushTurnDeg, std::round(pushSeconds / 2));
+            b.straight(d.pushStraightSeconds).turn(d.pushTurnDeg, std::round(pushSeconds - d.pushStraightSeconds));
         b.hold(d.pushedSeconds).reverse();
     }
     b.leg(5, 0, 0, 15).straight(d.taxiSeconds);

@@ -94,7 +94,8 @@ struct StandDeparture {
     bool pullOut = false;           // leaves nose first instead of being pushed
     double pushMetres = 90;         // tail first, at pushSpeedKt
     double pushSpeedKt = 3;
-    double pushTurnDeg = 0;         // turn of the second half of the push, positive: the nose swings right
+    double pushTurnDeg = 0;         // turn after the straight start of the push, positive: the nose swings right
+    double pushStraightSeconds = 5; // before the turn of a turning push
     double pushedSeconds = 40;      // waiting after the push
     double taxiSeconds = 60;        // at 15 kt, straight on
     double rollSeconds = 40;        // 15 kt to the lift-off speed
