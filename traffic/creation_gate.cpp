@@ -16,6 +16,7 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/identity_changes.h"
 #include "traffic/removal.h"
+#include "traffic/stand_arrival.h"
 #include "traffic/traffic.h"
 
 namespace {
@@ -174,13 +175,11 @@ bool lf_placeAtStand(LiveAct& act, const Parkpos& stand)
         act.deleteFlag = 1;
         return false;
     }
-    bool blocked = std::any_of(g_liveActs.begin(), g_liveActs.end(),
-                               [&](const LiveAct& other) { return standWantedByLive(stand, act, other); });
+    bool blocked = standWantedByLive(stand, act);
     for (int32_t overlap : stand.overlaps) {
         if (blocked)
             break;
-        blocked = std::any_of(g_liveActs.begin(), g_liveActs.end(),
-                              [&](const LiveAct& other) { return adjacentLiveBlocks(overlap, stand, act, other); });
+        blocked = adjacentLiveBlocks(overlap, stand, act);
     }
     if (blocked) {
         act.deleteFlag = 1;

@@ -12,14 +12,3 @@ void prepareCreation(LiveAct& act);
 bool findLivery(LiveAct& act);
 // An airborne act whose course passes the flying user too closely.
 bool userAirConflict(const LiveAct& act);
-
-// Stand conflicts of a newcomer created at a stand: true when the other live
-// act keeps the stand (or, for an overlapping stand number, its neighbour) for itself.
-struct Parkpos;
-bool standWantedByLive(const Parkpos& stand, const LiveAct& newcomer, const LiveAct& other);
-bool adjacentLiveBlocks(int32_t overlappingStand, const Parkpos& stand, const LiveAct& newcomer,
-                        const LiveAct& other);
-// Static acts make way for a live act at the stand.
-void clearStandForLive(const LiveAct& newcomer, const Parkpos& stand);
-// Marks the stand as a cargo stand when a cargo aircraft parks on a passenger one.
-void checkCargoStand(LiveAct& act);

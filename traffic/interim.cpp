@@ -37,32 +37,7 @@ bool removeStaticIfColliding(const LiveAct&, StaticAct&)
     return false;
 }
 
-// ---- Least bodies of the stands, learning and arrival ----
-
-// The arrival rules are not built yet: a stopped act gets no stand, and one at
-// the end of its stand path taxis on.
-void stopCheck(LiveAct&) {}
-
-void arriveAtStand(LiveAct& act)
-{
-    act.phase = Taxi;
-}
-
-// ---- Least bodies of the arrival rules and identity changes ----
-
-bool standWantedByLive(const Parkpos&, const LiveAct&, const LiveAct&)
-{
-    return false;
-}
-
-bool adjacentLiveBlocks(int32_t, const Parkpos&, const LiveAct&, const LiveAct&)
-{
-    return false;
-}
-
-void clearStandForLive(const LiveAct&, const Parkpos&) {}
-
-void checkCargoStand(LiveAct&) {}
+// ---- Least bodies of the identity changes ----
 
 bool lf_ghostHasOriginal(const std::string&)
 {

@@ -16,15 +16,11 @@
 #include "tests/support/livery_catalogue_builder.h"
 #include "tests/support/replay_driver.h"
 #include "traffic/traffic.h"
-#include "engine_fixture.h"
+#include "scripted_fixture.h"
 
 namespace {
 
-constexpr double kLat = 52.3;
-constexpr double kLon = 4.76;
-constexpr double kElevation = -11;
-constexpr double kT0 = 1797000000;
-const std::string kTitle = "KLM Boeing 737-800 Scripted";
+using namespace scripted;
 
 struct Tolerance {
     double crossTrackNm;
@@ -32,36 +28,8 @@ struct Tolerance {
     bool ground;
 };
 
-class Scenario : public EngineTest {
+class Scenario : public ScriptedTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        connectSim();
-        simstandin::addInstalledTitle({kTitle, "B738"});
-        tvnk_test::resetLiveryIndexAndMatching();
-        tvnk_test::buildLiveryCatalogue({{"KLM", "B738", kTitle}});
-        tvnk_test::finishLiveryIndex();
-        simstandin::setTerrainElevation(kElevation);
-        simstandin::UserAircraft user = simstandin::userAircraft();
-        user.lat = kLat + 0.3;  // 18 nm north: no collision rule applies
-        user.lon = kLon;
-        user.altitude = kElevation + 5;
-        simstandin::setUserAircraft(user);
-        m_savedRange = g_trafficRangeNm.load();
-        m_savedMetres = g_trafficRangeMetres.load();
-        g_trafficRangeNm = 60;
-        g_trafficRangeMetres = 60 * 1852 + 10000;
-    }
-    void TearDown() override
-    {
-        gf_setRtHandOver(false);
-        g_trafficRangeNm = m_savedRange;
-        g_trafficRangeMetres = m_savedMetres;
-        tvnk_test::resetLiveryIndexAndMatching();
-        EngineTest::TearDown();
-    }
-
     // Ground records reach the engine only near a park airport.
     void setParkAirport(tvnk_test::ReplayDriver& driver)
     {
@@ -163,8 +131,6 @@ protected:
         EXPECT_EQ(faultCount, 0) << flight.callsign << ":\n" << faults.str();
     }
 
-    double m_savedRange = 0;
-    int32_t m_savedMetres = 0;
 };
 
 // Tolerances: 0.02 nm across the track in the air, 8 m on the ground (a curve
