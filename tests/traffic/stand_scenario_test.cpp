@@ -156,7 +156,10 @@ TEST_F(StandScenario, ATaxiInStopsNearAFreeStandAndParksOnIt)
     tvnk_test::ReplayDriver& driver = start();
 
     bool wentToStand = false, parked = false, occupiedSeen = false;
+    size_t eventsBefore = 0;  // client events sent before the arrival
     for (int i = 0; i < 100 * 110; ++i) {
+        if (!parked)
+            eventsBefore = simstandin::clientEvents().size();
         driver.run(1);
         if (const LiveAct* a = act(0x4A0010)) {
             wentToStand = wentToStand || a->phase == TaxiToStand;
@@ -179,17 +182,19 @@ TEST_F(StandScenario, ATaxiInStopsNearAFreeStandAndParksOnIt)
     EXPECT_LT(headingDiffDeg(object->heading, 120 * kDeg), 1);
     EXPECT_TRUE(logHas("D7      : KLM10    arrived at stand"));
 
-    // From the shut-down on: idle and flaps only where their index changes, engines off, the parked lights.
+    // Taxiing at idle with flaps 1: the flaps go up, the engines off, the parked lights come on.
     std::vector<std::string> words;
-    for (const simstandin::ClientEventRecord& e : simstandin::clientEvents())
-        if (e.objectId == *id && (e.eventName == "ENGINE_AUTO_SHUTDOWN" || !words.empty()))
-            words.push_back(e.eventName + " " + std::to_string(e.data));
-    ASSERT_FALSE(words.empty());
-    EXPECT_EQ(std::count_if(words.begin(), words.end(),
-                            [](const std::string& w) { return w.rfind("THROTTLE_SET", 0) == 0 ||
-                                                              w.rfind("FLAPS_SET", 0) == 0; }),
-              0);
-    EXPECT_GE(words.size(), 8u) << "the parked light set follows";
+    const std::vector<simstandin::ClientEventRecord> events = simstandin::clientEvents();
+    for (size_t i = eventsBefore; i < events.size(); ++i)
+        if (events[i].objectId == *id)
+            words.push_back(events[i].eventName + " " + std::to_string(events[i].data));
+    const std::string nav = NAV_LIGHTS_WHILE_PARKED.value() ? "1" : "0";
+    ASSERT_EQ(words.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.end() - 1),
+              (std::vector<std::string>{"FLAPS_SET 0", "ENGINE_AUTO_SHUTDOWN 0", "NAV_LIGHTS_SET " + nav,
+                                        "BEACON_LIGHTS_SET 0", "LANDING_LIGHTS_SET 0", "TAXI_LIGHTS_SET 0",
+                                        "STROBES_SET 0", "LOGO_LIGHTS_SET 1"}));
+    EXPECT_EQ(words.back().rfind("CABIN_LIGHTS_SET", 0), 0u);  // lit or not by the seeded draw
 }
 
 TEST_F(StandScenario, ASecondAircraftAtTheStandOfAParkedOneTakesIt)
