@@ -198,6 +198,24 @@ TEST_F(StandArrival, StopCheckGivesAStandOnlyToAStoppedTaxiingAct)
     }
 }
 
+TEST_F(StandArrival, AnActThatPullsOutAndStopsAtOnceIsNotGivenAStand)
+{
+    LiveAct& act = parkedAt(20001, 1);
+    act.radius = 0.01;
+    act.leaveStandPending = 1;
+    pullOut(act);
+    ASSERT_EQ(act.phase, Taxi);
+    EXPECT_EQ(act.previousPhase, Parked);
+    stopsAt(act, offset(at(stand(2)), 270, 10));  // A2 10 m off, the act 29 m
+    stopCheck(act);
+    EXPECT_EQ(act.phase, Taxi);
+    EXPECT_EQ(act.standId, 1);
+    act.towed = 1;
+    stopCheck(act);
+    EXPECT_EQ(act.phase, TaxiToStand);
+    EXPECT_EQ(act.standId, 2);
+}
+
 TEST_F(StandArrival, TheSameStopIsExaminedOnce)
 {
     stand(1).occupied = 1;  // not free at the first look
