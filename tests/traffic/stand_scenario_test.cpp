@@ -60,7 +60,7 @@ protected:
         return *m_driver;
     }
 
-    // The park airport with stand D7 (heading 120 degrees) and D8 20 m north of it, overlapping.
+    // The park airport with stand D7 and D8 20 m north of it, overlapping.
     void parkAirport(tvnk_test::ReplayDriver& driver)
     {
         {
@@ -68,8 +68,9 @@ protected:
             g_parkAirport = Airport{"EHAM", "AMS", kLat, kLon, kElevation};
         }
         driver.client.setAirportElevation(kElevation);
-        auto add = [](const std::string& id, int32_t number, const LatLon& p) {
-            Parkpos stand(id, {}, p.lat, p.lon, 120 * kDeg, 30, false, false, false);
+        const double heading = m_standHeadingDeg * kDeg;
+        auto add = [heading](const std::string& id, int32_t number, const LatLon& p) {
+            Parkpos stand(id, {}, p.lat, p.lon, heading, 30, false, false, false);
             stand.number = number;
             g_parkposList.push_back(std::move(stand));
         };
@@ -95,6 +96,70 @@ protected:
         f.start = start;
         f.points = b.points();
         return f;
+    }
+
+    // Runs the driver cycle by cycle: the act KLM10 goes to D7, parks within 2 m
+    // with the stand's heading and shuts down (the flaps go up when they are down).
+    void expectParksAtD7(tvnk_test::ReplayDriver& driver, int32_t cycles, bool flapsDown)
+    {
+        bool wentToStand = false, parked = false, occupiedSeen = false;
+        size_t eventsBefore = 0;  // client events sent before the arrival
+        for (int i = 0; i < cycles; ++i) {
+            if (!parked)
+                eventsBefore = simstandin::clientEvents().size();
+            driver.run(1);
+            if (const LiveAct* a = act(0x4A0010)) {
+                wentToStand = wentToStand || a->phase == TaxiToStand;
+                parked = parked || a->phase == Parked;
+            }
+            occupiedSeen = occupiedSeen || g_parkposList[0].occupied;
+        }
+        EXPECT_TRUE(wentToStand);
+        ASSERT_TRUE(parked);
+        EXPECT_FALSE(occupiedSeen) << "the week entry clears it in the cycle of the arrival";
+        const LiveAct* a = act(0x4A0010);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->phase, Parked);
+        EXPECT_EQ(a->standId, 7);
+
+        const std::optional<DWORD> id = objectOf("KLM10");
+        ASSERT_TRUE(id);
+        const auto object = simstandin::object(*id);
+        EXPECT_LT(metresBetween(LatLon{object->lat, object->lon}, m_stand), 2);
+        EXPECT_LT(headingDiffDeg(object->heading, m_standHeadingDeg * kDeg), 1);
+        EXPECT_TRUE(logHas("D7      : KLM10    arrived at stand"));
+
+        // Idle already; the flaps up when down, the engines off, the parked lights on.
+        std::vector<std::string> words;
+        const std::vector<simstandin::ClientEventRecord> events = simstandin::clientEvents();
+        for (size_t i = eventsBefore; i < events.size(); ++i)
+            if (events[i].objectId == *id)
+                words.push_back(events[i].eventName + " " + std::to_string(events[i].data));
+        const std::string nav = NAV_LIGHTS_WHILE_PARKED.value() ? "1" : "0";
+        std::vector<std::string> expected{"ENGINE_AUTO_SHUTDOWN 0", "NAV_LIGHTS_SET " + nav, "BEACON_LIGHTS_SET 0",
+                                          "LANDING_LIGHTS_SET 0",   "TAXI_LIGHTS_SET 0",    "STROBES_SET 0",
+                                          "LOGO_LIGHTS_SET 1"};
+        if (flapsDown)
+            expected.insert(expected.begin(), "FLAPS_SET 0");
+        ASSERT_EQ(words.size(), expected.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(words.begin(), words.end() - 1), expected);
+        EXPECT_EQ(words.back().rfind("CABIN_LIGHTS_SET", 0), 0u);  // lit or not by the seeded draw
+    }
+
+    // A leg at a constant speed from the last point, turning by the degrees, a second a point.
+    static void appendLeg(std::vector<rtsim::Waypoint>& points, double speedKt, double seconds, double turnDeg = 0)
+    {
+        const rtsim::Waypoint last = points.back();
+        rtsim::TrackBuilder b(last.lat, last.lon, last.altitudeFt, speedKt, last.trackDeg);
+        if (turnDeg != 0)
+            b.turn(turnDeg, seconds);
+        else
+            b.straight(seconds);
+        for (size_t i = 1; i < b.points().size(); ++i) {
+            rtsim::Waypoint w = b.points()[i];
+            w.t += last.t;
+            points.push_back(w);
+        }
     }
 
     const LiveAct* act(uint32_t hexId) const
@@ -145,7 +210,8 @@ protected:
         return nullptr;
     }
 
-    const LatLon m_stand = offset(LatLon{kLat, kLon}, 90, 400);
+    LatLon m_stand = offset(LatLon{kLat, kLon}, 90, 400);
+    double m_standHeadingDeg = 120;
     rtsim::ScriptedTraffic m_traffic;
     std::optional<tvnk_test::ReplayDriver> m_driver;
 };
@@ -153,48 +219,32 @@ protected:
 TEST_F(StandScenario, ATaxiInStopsNearAFreeStandAndParksOnIt)
 {
     m_traffic.flights.push_back(taxiIn(0x4A0010, "KLM10", kT0, 60));
-    tvnk_test::ReplayDriver& driver = start();
+    expectParksAtD7(start(), 100 * 110, true);  // created taxiing with flaps 1
+}
 
-    bool wentToStand = false, parked = false, occupiedSeen = false;
-    size_t eventsBefore = 0;  // client events sent before the arrival
-    for (int i = 0; i < 100 * 110; ++i) {
-        if (!parked)
-            eventsBefore = simstandin::clientEvents().size();
-        driver.run(1);
-        if (const LiveAct* a = act(0x4A0010)) {
-            wentToStand = wentToStand || a->phase == TaxiToStand;
-            parked = parked || a->phase == Parked;
-        }
-        occupiedSeen = occupiedSeen || g_parkposList[0].occupied;
-    }
-    EXPECT_TRUE(wentToStand);
-    ASSERT_TRUE(parked);
-    EXPECT_FALSE(occupiedSeen) << "the week entry clears it in the cycle of the arrival";
-    const LiveAct* a = act(0x4A0010);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->phase, Parked);
-    EXPECT_EQ(a->standId, 7);
-
-    const std::optional<DWORD> id = objectOf("KLM10");
-    ASSERT_TRUE(id);
-    const auto object = simstandin::object(*id);
-    EXPECT_LT(metresBetween(LatLon{object->lat, object->lon}, m_stand), 2);
-    EXPECT_LT(headingDiffDeg(object->heading, 120 * kDeg), 1);
-    EXPECT_TRUE(logHas("D7      : KLM10    arrived at stand"));
-
-    // Taxiing at idle with flaps 1: the flaps go up, the engines off, the parked lights come on.
-    std::vector<std::string> words;
-    const std::vector<simstandin::ClientEventRecord> events = simstandin::clientEvents();
-    for (size_t i = eventsBefore; i < events.size(); ++i)
-        if (events[i].objectId == *id)
-            words.push_back(events[i].eventName + " " + std::to_string(events[i].data));
-    const std::string nav = NAV_LIGHTS_WHILE_PARKED.value() ? "1" : "0";
-    ASSERT_EQ(words.size(), 9u);
-    EXPECT_EQ(std::vector<std::string>(words.begin(), words.end() - 1),
-              (std::vector<std::string>{"FLAPS_SET 0", "ENGINE_AUTO_SHUTDOWN 0", "NAV_LIGHTS_SET " + nav,
-                                        "BEACON_LIGHTS_SET 0", "LANDING_LIGHTS_SET 0", "TAXI_LIGHTS_SET 0",
-                                        "STROBES_SET 0", "LOGO_LIGHTS_SET 1"}));
-    EXPECT_EQ(words.back().rfind("CABIN_LIGHTS_SET", 0), 0u);  // lit or not by the seeded draw
+TEST_F(StandScenario, ALandingEndsWithAStopBesideAFreeStandAndParksThere)
+{
+    // 600 ft down at 600 fpm, braking from 140 to 15 kt, the turn off the runway, a short taxi and the stop.
+    const LatLon from = offset(LatLon{kLat, kLon}, 270, 3 * 1852);
+    rtsim::TrackBuilder b(from.lat, from.lon, kElevation + 600, 140, 90);
+    b.climb(-600, 60);
+    std::vector<rtsim::Waypoint> points = b.points();
+    for (double v = 135; v >= 15; v -= 5)
+        appendLeg(points, v, 1);
+    appendLeg(points, 15, 10, -90);
+    appendLeg(points, 15, 20);
+    const LatLon stop{points.back().lat, points.back().lon};
+    appendLeg(points, 0, 60);
+    m_stand = offset(stop, 10, 15);
+    m_standHeadingDeg = 30;
+    rtsim::ScriptedFlight f;
+    f.hexId = 0x4A0010;
+    f.callsign = "KLM10";
+    f.start = kT0;
+    f.points = points;
+    m_traffic.flights.push_back(f);
+    expectParksAtD7(start(), 100 * (60 + 25 + 30 + 50), false);  // up since the turn-off
+    EXPECT_TRUE(act(0x4A0010)->landedHere);
 }
 
 TEST_F(StandScenario, ASecondAircraftAtTheStandOfAParkedOneTakesIt)
