@@ -42,7 +42,7 @@ Parkpos* lf_actStand(const LiveAct& act);
 
 void addExtrapolatedEntry(LiveAct& act, int32_t count);
 
-// ---- Arrival at stands (built with the arrival rules) ----
+// ---- Arrival at stands (traffic/stand_arrival.cpp) ----
 
 // A stopped taxiing act may be given a stand.
 void stopCheck(LiveAct& act);

@@ -37,8 +37,6 @@ bool removeStaticIfColliding(const LiveAct&, StaticAct&)
     return false;
 }
 
-// ---- Least bodies of the identity changes ----
-
 bool lf_ghostHasOriginal(const std::string&)
 {
     return false;
