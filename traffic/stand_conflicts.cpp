@@ -4,8 +4,6 @@
 #include <fmt/format.h>
 
 #include "foundation/geometry.h"
-#include "foundation/log.h"
-#include "foundation/settings_catalogue.h"
 #include "parking/parking.h"
 #include "parking/static_parking.h"
 #include "refdata/dbase_queries.h"
@@ -14,12 +12,6 @@
 #include "traffic/traffic.h"
 
 namespace {
-
-void lf_info(const std::string& text)
-{
-    if (LOG.value())
-        gf_logLine(text);
-}
 
 std::string lf_withoutLast(const std::string& text)
 {
@@ -55,10 +47,10 @@ void lf_staticMakesWay(const LiveAct& newcomer, const Parkpos& stand)
                                              si.registration, same ? " the same live version" : "", li.callsign,
                                              li.registration);
         if (s.status == InSim) {
-            lf_info(text);
+            lf_logInfo(text);
             gf_removeAct(s);
         } else if (const std::string callsign = si.callsign; gf_cancelQueuedStaticCreation(callsign)) {
-            lf_info("queued " + text);  // s is gone with its request
+            lf_logInfo("queued " + text);  // s is gone with its request
         } else {
             s.removeWhenCreated = 1;
         }
@@ -79,7 +71,7 @@ bool removeLiveAtStand(const Parkpos& stand, const LiveAct& newcomer)
     for (LiveAct& other : g_liveActs) {
         if (other.standId != stand.number || other.phase != Parked || other.status != InSim)
             continue;
-        lf_info(fmt::format("{:8}: {:8} removed, {} wants to park there", stand.id, other.identity.callsign,
+        lf_logInfo(fmt::format("{:8}: {:8} removed, {} wants to park there", stand.id, other.identity.callsign,
                             newcomer.identity.callsign));
         gf_removeAct(other);
         return true;
@@ -95,7 +87,7 @@ void removeAdjacentLive(int32_t overlappingStand, const Parkpos& stand, const Li
             continue;
         if (!lf_overlapTooClose(overlappingStand, stand, other.identity.type, newcomer))
             continue;
-        lf_info(fmt::format("{:8}: {:8} removed by parking {} at adjacent and possibly colliding stand {}",
+        lf_logInfo(fmt::format("{:8}: {:8} removed by parking {} at adjacent and possibly colliding stand {}",
                             lf_standIdText(overlappingStand), other.identity.callsign, newcomer.identity.callsign,
                             stand.id));
         gf_removeAct(other);
@@ -126,7 +118,7 @@ bool standWantedByLive(const Parkpos& stand, const LiveAct& newcomer)
         } else {
             text = fmt::format("{:8}: {:8} removed because another live {} wants the stand ...", stand.id, c, n);
         }
-        lf_info(text);
+        lf_logInfo(text);
         gf_removeAct(other);
         return false;
     }
@@ -157,7 +149,7 @@ void removeAdjacentStatic(int32_t overlappingStand, const Parkpos& stand, const 
         if (s.standId != overlappingStand || s.status != InSim ||
             !lf_overlapTooClose(overlappingStand, stand, s.identity.type, newcomer))
             continue;
-        lf_info(fmt::format("{:8}: {:8} removed by {} parking at adjacent stand {}", lf_standIdText(overlappingStand),
+        lf_logInfo(fmt::format("{:8}: {:8} removed by {} parking at adjacent stand {}", lf_standIdText(overlappingStand),
                             s.identity.callsign, newcomer.identity.callsign, stand.id));
         gf_removeAct(s);
         return;

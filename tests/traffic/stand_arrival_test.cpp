@@ -392,15 +392,16 @@ TEST_F(StandArrival, ArrivalTeachesTheStandOnlyWithAnAirlineAndTheRightCargoMark
 {
     struct Case {
         const char* name;
-        std::string airline;
+        std::string airline, registration;
         uint8_t cargo, cargoStand;
         bool learned;
     };
     const Case cases[] = {
-        {"airline, passenger at passenger stand", "KLM", 0, 0, true},
-        {"no airline", "", 0, 0, false},
-        {"passenger aircraft at a cargo stand", "KLM", 0, 1, false},
-        {"cargo aircraft at a cargo stand", "GEC", 1, 1, true},
+        {"airline, passenger at passenger stand", "KLM", "PH-BXA", 0, 0, true},
+        {"no airline", "", "PH-BXA", 0, 0, false},
+        {"passenger aircraft at a cargo stand", "KLM", "PH-BXA", 0, 1, false},
+        {"cargo aircraft at a cargo stand", "GEC", "D-ALFA", 1, 1, true},
+        {"nothing learned without a registration", "KLM", "", 0, 0, false},
     };
     for (const Case& c : cases) {
         g_liveActs.clear();
@@ -413,6 +414,7 @@ TEST_F(StandArrival, ArrivalTeachesTheStandOnlyWithAnAirlineAndTheRightCargoMark
         other.parkedSince = 1;
         LiveAct& act = live(20001, kA1);
         act.identity.airline = c.airline;
+        act.identity.registration = c.registration;
         act.cargo = c.cargo;
         act.cargoStand = c.cargoStand;
         onPathTo(act, 1);
