@@ -18,6 +18,7 @@
 #include "shell/ui_display_model.h"
 #include "simlink/sim_ids.h"
 #include "simlink/user_aircraft.h"
+#include "traffic/creation_gate.h"
 #include "traffic/flight_phases.h"
 #include "traffic/stand_arrival.h"
 #include "traffic/traffic.h"
@@ -671,6 +672,43 @@ TEST_F(StandArrival, AnOverlappingStandBlocksACreationOnlyWithinTheSpacing)
         EXPECT_EQ(adjacentLiveBlocks(2, stand(1), newcomer), c.blocked) << c.factor << " phase " << c.phase;
         EXPECT_EQ(g_liveActs[0].status, InSim);
     }
+}
+
+TEST_F(StandArrival, AParkedCreationAtAHeldStandIsDroppedOrTakesTheStand)
+{
+    LOG.setValue(true);
+    for (const bool seen : {true, false}) {
+        g_liveActs.clear();
+        g_staticActs.clear();
+        g_pendingCreateIds.clear();
+        stand(1).occupied = 0;
+        parkedAt(20002, 1).seenAtStand = seen;
+        staticAt(1, InSim, 1);
+        PosEntry still = posAt(kA1.lat, kA1.lon, 1050);
+        still.stationary = 1;
+        PosEntry later = still;
+        later.dueCycle = 1150;
+        LiveAct& newcomer = live(20001, kA1);
+        newcomer.status = WaitingForCreation;
+        newcomer.phase = New;
+        newcomer.liveryTitle = "Test Airliner Blue";
+        newcomer.buffer = {still, later};
+        lf_creationGate(newcomer);
+        if (seen) {
+            EXPECT_TRUE(newcomer.deleteFlag);
+            EXPECT_EQ(g_liveActs[0].status, InSim);
+            EXPECT_EQ(g_staticActs[0].status, InSim);  // nobody made way
+            continue;
+        }
+        EXPECT_FALSE(newcomer.deleteFlag);
+        EXPECT_EQ(newcomer.status, CreationRequested);
+        EXPECT_EQ(newcomer.phase, Parked);
+        EXPECT_EQ(newcomer.standId, 1);
+        EXPECT_TRUE(stand(1).occupied);
+        EXPECT_EQ(g_liveActs[0].status, Removing);
+        EXPECT_EQ(g_staticActs[0].status, Removing);
+    }
+    EXPECT_TRUE(logHas("A1      : CS20002  removed because another live CS20001 wants the stand ..."));
 }
 
 // ---- Stand names ----
