@@ -13,6 +13,7 @@
 #include "realtraffic/rt_client.h"
 #include "realtraffic/weather_reader.h"
 #include "shell/ui_display_model.h"
+#include "traffic/replacement_rules.h"
 #include "traffic/traffic.h"
 
 std::atomic<int32_t> g_cycleCount{0};
@@ -116,6 +117,7 @@ void gf_resetTraffic()
         g_lightChecks.clear();
     }
     g_ghostCallsigns.clear();
+    lf_resetUserGroundCheck();
     gf_resetStaticParking();
     g_liveryMemory.clear();
     g_pendingCreateIds.clear();

@@ -88,11 +88,14 @@ bool TrafficTest::standOccupied(int32_t number) const
     return false;
 }
 
-void TrafficTest::placeUser(double lat, double lon)
+void TrafficTest::placeUser(double lat, double lon, double altitude, double heading, double aboveGround)
 {
     UserAircraft user;
     user.lat = lat;
     user.lon = lon;
+    user.altitude = altitude;
+    user.heading = heading;
+    user.altAboveGround = aboveGround;
     gf_setUserSnapshot(user);
 }
 

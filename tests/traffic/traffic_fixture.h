@@ -24,8 +24,8 @@ protected:
     // A stand in the stand table.
     void addStand(int32_t number, double lat, double lon, bool occupied = false);
     bool standOccupied(int32_t number) const;
-    // The user aircraft's snapshot at a position.
-    void placeUser(double lat, double lon);
+    // The user aircraft's snapshot at a position (heading in radians, heights in feet).
+    void placeUser(double lat, double lon, double altitude = 0, double heading = 0, double aboveGround = 0);
 
     // Every client event queued since the last call.
     std::vector<SimClientEvent> takeEvents();
