@@ -15,6 +15,7 @@
 #include "realtraffic/query_box.h"
 #include "tests/support/livery_catalogue_builder.h"
 #include "tests/support/replay_driver.h"
+#include "simlink/user_aircraft.h"
 #include "traffic/traffic.h"
 #include "scripted_fixture.h"
 
@@ -363,6 +364,129 @@ TEST_F(Phases, AnArrivalConfiguresFlaresTouchesDownAndTurnsOff)
         ASSERT_FALSE(std::isnan(p.lat) || std::isnan(p.lon) || std::isnan(p.altitude));
         ASSERT_GE(p.altitude, kElevation + 8 - 1) << "below the ground at " << p.simTime;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Identity and the user's way: X_ and X reported together, and live aircraft
+// that come too close to the user, whose rules the test calls once a second as
+// the main loop does.
+class Replacing : public Scenario {
+protected:
+    void TearDown() override
+    {
+        g_userOnGround = false;
+        Scenario::TearDown();
+    }
+    std::vector<simstandin::ObjectInfo> objectsCalled(const std::string& atcId) const
+    {
+        std::vector<simstandin::ObjectInfo> found;
+        for (DWORD id = 100; id < 200; ++id)
+            if (auto o = simstandin::object(id); o && o->atcId == atcId)
+                found.push_back(*o);
+        return found;
+    }
+    // Runs whole seconds, the user rules at the end of each.
+    void runSeconds(tvnk_test::ReplayDriver& driver, int seconds, bool userOnGround)
+    {
+        for (int s = 0; s < seconds; ++s) {
+            driver.run(100);
+            if (userOnGround) {
+                gf_avoidUserOnGround();
+            } else {
+                for (LiveAct& act : g_liveActs)
+                    if (gf_avoidUserInAir(act))
+                        break;
+            }
+        }
+    }
+};
+
+TEST_F(Replacing, AGhostGoesWhenItsOriginalIsCreatedAndNeverComesBack)
+{
+    LOG.setValue(true);
+    rtsim::ScriptedTraffic traffic;
+    rtsim::ScriptedFlight ghost = rtsim::enRouteStraight(kLat + 0.02, kLon, kT0, 150);
+    ghost.hexId = 0x4A0002;
+    ghost.callsign = "KLM1001_";
+    traffic.flights.push_back(ghost);
+    // While the original waits for its creation the ghost is not created at all:
+    // it comes first here.
+    traffic.flights.push_back(rtsim::enRouteStraight(kLat, kLon, kT0 + 40, 110));
+    tvnk_test::ReplayDriver driver(traffic, kT0);
+    driver.client.setOwnPosition(kLat + 0.3, kLon);
+    driver.run(100 * 45);  // the ghost is due first, after 30 s
+    ASSERT_EQ(objectsCalled("KLM1001_").size(), 1u);
+    EXPECT_FALSE(objectsCalled("KLM1001_")[0].removed);
+    EXPECT_TRUE(objectsCalled("KLM1001").empty());
+
+    driver.run(100 * 100);  // the original is created after 70 s; both keep being reported
+    ASSERT_EQ(objectsCalled("KLM1001").size(), 1u);
+    EXPECT_FALSE(objectsCalled("KLM1001")[0].removed);
+    const std::vector<simstandin::ObjectInfo> ghosts = objectsCalled("KLM1001_");
+    ASSERT_EQ(ghosts.size(), 1u);
+    EXPECT_TRUE(ghosts[0].removed);
+    EXPECT_EQ(g_ghostCallsigns, std::vector<std::string>{"KLM1001_"});
+    EXPECT_TRUE(logHas("          KLM1001_ is a ghost and will be removed, continue with KLM1001"));
+}
+
+TEST_F(Replacing, ATaxiingActReachingTheUserOnTheGroundIsRemoved)
+{
+    // The user stands on the taxi line 40 s (about 310 m) ahead of the act's start.
+    const rtsim::ScriptedFlight flight = rtsim::taxiWithCorner(kLat, kLon, kT0, 120);
+    const rtsim::Sample ahead = flight.sampleAt(kT0 + 40);
+    simstandin::UserAircraft user = simstandin::userAircraft();
+    user.lat = ahead.lat;
+    user.lon = ahead.lon;
+    simstandin::setUserAircraft(user);
+    g_userOnGround = true;  // as the link's on-ground replies say
+    rtsim::ScriptedTraffic traffic;
+    traffic.flights.push_back(flight);
+    tvnk_test::ReplayDriver driver(traffic, kT0);
+    driver.client.setOwnPosition(kLat, kLon);
+    setParkAirport(driver);
+    runSeconds(driver, 100, true);
+
+    // Its later records, once it is past the user, may make a new one.
+    const std::vector<simstandin::ObjectInfo> objects = objectsCalled(flight.callsign);
+    ASSERT_GE(objects.size(), 1u);
+    EXPECT_TRUE(objects[0].removed);
+    const std::vector<simstandin::TracePoint> trace = simstandin::objectTrace(objects[0].id);
+    ASSERT_FALSE(trace.empty());
+    // It went within a second of coming as close as its half span and a margin.
+    const double last = gf_distanceNm({trace.back().lat, trace.back().lon}, {user.lat, user.lon}) * 1852;
+    EXPECT_LT(last, 25);
+    EXPECT_GT(last, 10);
+    EXPECT_LT(driver.rtTimeAtSim(trace.back().simTime), kT0 + 40 + 30);
+}
+
+TEST_F(Replacing, AnAirborneActOnACollisionLineWithTheFlyingUserIsRemoved)
+{
+    // Straight at the flying user from 8 nm east of it, at its height.
+    simstandin::UserAircraft user = simstandin::userAircraft();
+    user.lat = kLat;
+    user.lon = kLon + 8.0 / 60 / std::cos(kLat * 0.017453292519943295);
+    user.altitude = 24300;
+    user.heading = 0;
+    simstandin::setUserAircraft(user);
+    const rtsim::ScriptedFlight flight = rtsim::enRouteStraight(kLat, kLon, kT0, 150);
+    rtsim::ScriptedTraffic traffic;
+    traffic.flights.push_back(flight);
+    tvnk_test::ReplayDriver driver(traffic, kT0);
+    driver.client.setOwnPosition(kLat, kLon);
+    runSeconds(driver, 100, false);
+
+    const std::vector<simstandin::ObjectInfo> objects = objectsCalled(flight.callsign);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(objects[0].removed);
+    const std::vector<simstandin::TracePoint> trace = simstandin::objectTrace(objects[0].id);
+    ASSERT_FALSE(trace.empty());
+    // Gone within a second of coming within 4 nm (420 kt: 0.12 nm a second).
+    const double last = gf_distanceNm({trace.back().lat, trace.back().lon}, {user.lat, user.lon});
+    EXPECT_LE(last, 4.0);
+    EXPECT_GT(last, 3.8);
 }
 
 }  // namespace
