@@ -18,6 +18,7 @@
 namespace {
 
 constexpr double kFeetPerNm = 6076.11549;
+constexpr double kNmPerDegree = k_earthRadiusNm * k_degToRad;  // of latitude
 
 // The user position at which the ground rule last visited the static acts.
 LatLon g_userGroundCheckPos;
@@ -101,8 +102,12 @@ bool removeStaticIfColliding(const LiveAct& live, StaticAct& statik)
 {
     if (statik.status != InSim)
         return false;
-    const double d = gf_distanceNm(LatLon{live.lat, live.lon}, LatLon{statik.standLat, statik.standLon});
-    if (d > 1.1 * (live.radius + statik.radius))
+    const double limit = 1.1 * (live.radius + statik.radius);
+    // Every live act meets every static once a second: the latitude difference
+    // alone, never more than the distance, settles most pairs.
+    if (std::fabs(live.lat - statik.standLat) * kNmPerDegree > limit * (1 + 1e-9))
+        return false;
+    if (gf_distanceNm(LatLon{live.lat, live.lon}, LatLon{statik.standLat, statik.standLon}) > limit)
         return false;
     if (LOG.value())
         gf_logLine(fmt::format("{:8}: {:8} removed for collision avoidance with live {}",

@@ -50,7 +50,7 @@ public:
             }
             g_liveActs.push_back(std::move(act));
         }
-        // Statics half-way between the live acts.
+        // Statics in rows at the live acts' latitudes, half-way between them in longitude.
         for (int i = 0; i < kStatic; ++i) {
             StaticAct act;
             act.id = i;
@@ -61,7 +61,7 @@ public:
             act.identity.callsign = "STA" + std::to_string(i) + "*";
             act.identity.previousCallsign = "STA" + std::to_string(i);
             act.identity.registration = "PH-S" + std::to_string(i);
-            act.standLat = 52.005 + (i % 40) * 0.01;
+            act.standLat = 52 + (i % 40) * 0.01;
             act.standLon = 4.005 + (i / 40) * 0.01;
             g_staticActs.push_back(act);
         }
