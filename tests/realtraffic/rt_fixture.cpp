@@ -13,36 +13,7 @@
 
 namespace rt_test {
 
-void resetClientState()
-{
-    g_rtTrafficClient.resetForRestart();
-    g_rtTrafficClient.trafficSeen = false;
-    g_rtTrafficClient.rrl = 2000;
-    g_rtTrafficClient.wrrl = 2000;
-    g_rtTrafficClient.parked.clear();
-    g_rtWeatherClient.resetForRestart();
-    g_rtWeatherClient.rrl = 2000;
-    g_rtWeatherClient.wrrl = 2000;
-    g_rtProfessional = false;
-    g_qnh = 1013;
-    g_lastBlockedCallsign.clear();
-    g_rtLicense.clear();
-    BLOCK_CALLSIGN.setValue("");
-    g_trafficRangeNm = 40.0;
-    g_trafficRangeMetres = 40 * 1852 + 10000;
-    g_autoRangeAtAirport = 0;
-    gf_clearError();
-    gf_resetDisplayModel();
-}
-
-Env::Env()
-{
-    resetClientState();
-    gf_openLog();
-    server.setStamp([this] { return nowMs(); });
-    server.start();
-    gf_setRtApiBase(server.baseUrl());
-}
+Env::Env() { gf_openLog(); }
 
 Env::~Env()
 {
@@ -50,7 +21,6 @@ Env::~Env()
     g_rtWeatherClient.stop = true;
     server.stop();
     gf_closeLog();
-    resetClientState();
 }
 
 std::string Env::log() const { return tvnk_test::readBytes(dir / "Log.txt"); }

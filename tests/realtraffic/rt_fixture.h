@@ -11,12 +11,11 @@
 #include "realtraffic/live_records.h"
 #include "realtraffic/rt_seams.h"
 #include "tests/support/foundation_tempdir.h"
-#include "tools/rtserver/rt_server.h"
+#include "tests/support/rt_standin.h"
 
 namespace rt_test {
 
-// Both clients, the display fields and the record filters back to their start values.
-void resetClientState();
+inline void resetClientState() { tvnk_test::resetRtClientState(); }
 
 class Env {
 public:
@@ -33,7 +32,8 @@ public:
     tvnk_test::ScopedCwd cwd{dir.path()};
     mutable zor::FakeClock clock;
     zor::ScopedClock scopedClock{clock};
-    rtsim::Server server;
+    tvnk_test::RtStandIn standIn;
+    rtsim::Server& server = standIn.server;
 };
 
 // Records every batch handed over, instead of the traffic engine.
