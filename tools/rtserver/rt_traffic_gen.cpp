@@ -219,19 +219,30 @@ std::string TrafficScenario::bufferedReply(double t, const Box& box, int count, 
     return j.dump();
 }
 
+std::vector<ParkedStand> parkedStands(const Airport& airport, int count)
+{
+    std::vector<ParkedStand> out;
+    const Pos ref{airport.lat, airport.lon};
+    for (int i = 0; i < count; ++i) {
+        const Pos p = offset(ref, airport.runwayHeadingDeg + 90, 0.3 + 0.02 * i);
+        out.push_back({"S" + std::to_string(i + 1), p.lat, p.lon});
+    }
+    return out;
+}
+
 std::string TrafficScenario::parkedReply(double t, int stands) const
 {
     std::mt19937 rng(static_cast<uint32_t>(flights_.size()) * 7919u + 13u);
     nlohmann::json data = nlohmann::json::object();
-    const Pos ref{airport_.lat, airport_.lon};
+    const std::vector<ParkedStand> spots = parkedStands(airport_, stands);
     for (int i = 0; i < stands; ++i) {
         const TypeInfo& ti = kTypes[rng() % std::size(kTypes)];
-        Pos p = offset(ref, airport_.runwayHeadingDeg + 90, 0.3 + 0.02 * i);
+        const ParkedStand& p = spots[static_cast<size_t>(i)];
         std::string reg = "PH-P" + std::string(1, char('A' + i % 26)) + char('A' + (i / 26) % 26);
         std::string cs = std::string(ti.airline) + std::to_string(2000 + i);
         double seen = t - 1800.0 * static_cast<double>(rng() % 12);
         data[hexText(0x480000 + static_cast<uint32_t>(i))] =
-            nlohmann::json::array({p.lat, p.lon, "S" + std::to_string(i + 1), ti.type, reg,
+            nlohmann::json::array({p.lat, p.lon, p.name, ti.type, reg,
                                    std::floor(seen), cs});
     }
     nlohmann::json j = {{"status", 200}, {"data", data}};

@@ -39,6 +39,14 @@ struct Box {
     bool contains(double lat, double lon) const;
 };
 
+// A stand of the parked traffic: "S1".."Sn" on the bearing runway + 90 degrees from the airport's
+// point, 0.3 + 0.02 i nm out (37 m apart). The run's airport file holds stands at these places.
+struct ParkedStand {
+    std::string name;
+    double lat = 0, lon = 0;
+};
+std::vector<ParkedStand> parkedStands(const Airport& airport, int count = 12);
+
 class TrafficScenario {
 public:
     // count flights of each kind, drawn from a seeded engine.

@@ -11,6 +11,7 @@
 #include "tests/support/aig_regcodes_builder.h"
 #include "tests/support/bgl_writer.h"
 #include "tests/support/dbase_builder.h"
+#include "tools/runfolder/run_airport.h"
 #include "tools/runfolder/run_liveries.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +154,7 @@ void layOut(const Layout& layout, const Place& place)
                                         tvnk_test::aigRegcodesXml({{"easyJet Airbus A320", {"G-EZAA"}, ""}})))
         throw std::runtime_error("runfolder: cannot write " + (layout.distFolder() / "AIG-regcodes.zip").string());
     layOutLiveries(layout);
+    writeStockAirport(layout.distFolder(), place);
 
     // The airport list the program folder holds.
     const std::vector<AirportRow> rows = {

@@ -1,8 +1,9 @@
 #pragma once
 // Lays out the folder of a run against the stand-ins: the user's folders (XDG), the
 // stand-in simulator's install folder and scenario, the RealTraffic licence, the
-// distribution server's folder and the program folder's airport list. Used by the run
-// command (through the runfolder executable) and by the end-to-end test.
+// distribution server's folder with the place's stock stand file, and the program folder's
+// airport list. Used by the run command (through the runfolder executable) and by the
+// end-to-end test.
 #include <filesystem>
 #include <map>
 #include <string>
