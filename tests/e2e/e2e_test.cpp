@@ -514,14 +514,14 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     EXPECT_EQ(lf_countLines(lines, "a thread of the run did not end"), 0u);
     EXPECT_EQ(lf_countLines(lines, "No traffic in this region?"), 0u);
 
-    // The first start scanned the add-on scenery: EHAM's BGL became its stand file (no publisher
+    // The first start scanned the add-on scenery: EHLE's BGL became its stand file (no publisher
     // archives it with that many stands), and the box was cleared for the restart.
     EXPECT_LT(lf_find(lines, "airports scan automatic starts"), lines.size());
     const std::string scanLog = lf_readFile(layout.programFolder / "output" / "info" / "AirportsScanLog.txt");
-    EXPECT_NE(scanLog.find("Generated EHAM.xml: 21 positions, of which 1 helipad"), std::string::npos) << scanLog;
-    pugi::xml_document eham;
-    ASSERT_TRUE(eham.load_file((layout.programFolder / "airports" / "my_thirdparty" / "EHAM.xml").c_str()));
-    const auto stands = eham.select_nodes("/parkpositions/parkpos");
+    EXPECT_NE(scanLog.find("Generated EHLE.xml: 21 positions, of which 1 helipad"), std::string::npos) << scanLog;
+    pugi::xml_document ehle;
+    ASSERT_TRUE(ehle.load_file((layout.programFolder / "airports" / "my_thirdparty" / "EHLE.xml").c_str()));
+    const auto stands = ehle.select_nodes("/parkpositions/parkpos");
     EXPECT_EQ(stands.size(), 21u);
     EXPECT_EQ(stands.first().node().attribute("id").as_string(), std::string("g1"));
     EXPECT_EQ(g_mainWindow.thirdpCount.load(), 1);

@@ -9,7 +9,8 @@
 namespace fs = std::filesystem;
 
 // The run folder's add-on scenery is what the scan finds: one folder from scenery.cfg, holding the
-// place airport with more stands than the sample archive has for it.
+// add-on airport (not the place, whose stands come from its stock file) with more stands than the
+// sample archive has for it.
 TEST_F(SceneryTest, RunFolderLaysOutTheAddOnSceneryOfThePlace)
 {
     runfolder::Layout layout;
@@ -29,16 +30,18 @@ TEST_F(SceneryTest, RunFolderLaysOutTheAddOnSceneryOfThePlace)
     ASSERT_EQ(folders, (std::vector<std::string>{layout.addonSceneryFolder().string()}));
     EXPECT_EQ(layout.addonSceneryFolder().string().find("ORBX"), std::string::npos);
 
-    const fs::path bgl = layout.addonSceneryFolder() / "scenery" / (place.icao + ".bgl");
+    const runfolder::Place addon = runfolder::addonPlace();
+    EXPECT_NE(addon.icao, place.icao);
+    const fs::path bgl = layout.addonSceneryFolder() / "scenery" / (addon.icao + ".bgl");
     ASSERT_TRUE(lf_hasAirportSection(bgl));
     RecordingSink sink;
     g_scanTaskCount = 1;
     lf_toParkingPositions(bgl, sink);
     ASSERT_EQ(sink.done.size(), 1u);
     const AirportFile& a = sink.done[0].airport;
-    EXPECT_EQ(a.icao, "EHAM");
-    EXPECT_EQ(a.airport_name, "EHAM Demo Airport");
-    EXPECT_EQ(a.altitude, -11);
+    EXPECT_EQ(a.icao, "EHLE");
+    EXPECT_EQ(a.airport_name, "EHLE Demo Airport");
+    EXPECT_EQ(a.altitude, -13);
     EXPECT_EQ(sink.done[0].helipads, 1);
     EXPECT_EQ(a.stands.size(), 21u);
     int cargo = 0, ramp = 0;

@@ -28,6 +28,11 @@ void writeRunFile(const fs::path& path, const std::string& text)
         throw std::runtime_error("runfolder: cannot write " + path.string());
 }
 
+Place addonPlace()
+{
+    return Place{"EHLE", "LEY", 52.460278, 5.527222, -13};
+}
+
 bglw::File placeAirportBgl(const Place& place)
 {
     bglw::Airport airport;
@@ -124,8 +129,9 @@ void layOut(const Layout& layout, const Place& place)
     fs::create_directories(layout.simulatorFolder() / "Scenery");
     fs::create_directories(layout.simulatorFolder() / "SimObjects" / "Airplanes");
 
-    // The add-on scenery of the place airport and the simulator's scenery library naming it.
-    bglw::write(layout.addonSceneryFolder() / "scenery" / (place.icao + ".bgl"), placeAirportBgl(place));
+    // The add-on scenery of the add-on airport and the simulator's scenery library naming it.
+    const Place addon = addonPlace();
+    bglw::write(layout.addonSceneryFolder() / "scenery" / (addon.icao + ".bgl"), placeAirportBgl(addon));
     writeRunFile(layout.sceneryCfgFile(), sceneryCfgText());
 
     // The simulator's install key, read by the program's detection of the simulator.

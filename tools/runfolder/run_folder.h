@@ -22,6 +22,10 @@ struct Place {
     double elevationFt = -11;
 };
 
+// The airport of the run's add-on scenery. It is not the place: the scan's generated file of the
+// place would be taken before the place's stock file, whose stands the parked traffic uses.
+Place addonPlace();
+
 struct Layout {
     std::filesystem::path root;           // the run folder
     std::filesystem::path programFolder;  // TVNK_P3D with docs/; gets input/airports_p3d.xml
@@ -33,7 +37,7 @@ struct Layout {
     std::filesystem::path scenarioFile() const { return root / "simulator.scenario"; }
     std::filesystem::path licenceFile() const { return configHome() / "InsideSystems" / "RealTraffic.lic"; }
     std::filesystem::path logFile() const { return programFolder / "Log.txt"; }
-    // The add-on scenery of the place airport, and the simulator's scenery library.
+    // The add-on scenery of the add-on airport, and the simulator's scenery library.
     std::filesystem::path addonSceneryFolder() const { return simulatorFolder() / "Addon Scenery" / "Demo Airports"; }
     std::filesystem::path sceneryCfgFile() const
     {
@@ -41,8 +45,8 @@ struct Layout {
     }
 };
 
-// The place airport as add-on scenery: altitude, name, one helipad and 20 parking stands (gates
-// and ramp stands, two of them cargo).
+// An airport as add-on scenery: altitude, name, one helipad and 20 parking stands (gates and
+// ramp stands, two of them cargo).
 bglw::File placeAirportBgl(const Place& place);
 // scenery.cfg: [General], a stock area, an inactive area and the active area of the add-on
 // scenery, its Local relative to the install folder in Windows form. CRLF line ends.
