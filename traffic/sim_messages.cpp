@@ -336,6 +336,7 @@ void lf_onObjectRemoved(int32_t objectId)
             act->throttleIndex = 5;
             act->flapsIndex = 4;
             act->objectId = 0;
+            act->createSentCycle = -1;  // the first creation's time would give the next one up at once
             return;
         }
         if (act->flightPlanSet)

@@ -84,9 +84,20 @@ TEST_F(Identity, ACallsignChangeRecreatesTheActWhereItIs)
     EXPECT_EQ(act.phase, Airborne);
     EXPECT_TRUE(logHas("          KLM34    PH-ABC   AMS->LHR"));
 
-    // The removal report takes it back to the gate; a removal request meanwhile queues nothing more.
-    gf_removeAct(act);
+    // A removal request meanwhile queues nothing more.
+    LiveAct copy = act;
+    gf_removeAct(copy);
     EXPECT_EQ(queued(object), 1u);
+
+    // The removal report takes it back to the gate; its new creation is not
+    // given up for the time its first one went out long ago.
+    act.createSentCycle = 100;
+    lf_onObjectRemoved(object);
+    EXPECT_EQ(act.status, WaitingForCreation);
+    EXPECT_EQ(act.objectId, 0);
+    act.status = CreationRequested;
+    lf_giveUpUnreportedCreations();
+    EXPECT_FALSE(act.deleteFlag);
 }
 
 TEST_F(Identity, RecordMergeByStatusAndPhase)

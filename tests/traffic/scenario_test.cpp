@@ -490,3 +490,65 @@ TEST_F(Replacing, AnAirborneActOnACollisionLineWithTheFlyingUserIsRemoved)
 }
 
 }  // namespace
+
+namespace {
+
+// KLM1001 is reported as KLM2002 from 100 s on, while its act, 30 s behind,
+// is in the middle of a 90-degree turn.
+class CallsignChange : public Replacing {
+protected:
+    void SetUp() override
+    {
+        Replacing::SetUp();
+        m_flight = rtsim::enRouteTurning(kLat, kLon, kT0, 150, 90);
+        m_flight.callsign = "KLM1001";
+        m_flight.identityChanges.push_back({kT0 + 100, std::string("KLM2002"), std::nullopt, std::nullopt});
+        m_traffic.flights.push_back(m_flight);
+        m_driver.emplace(m_traffic, kT0);
+        m_driver->client.setOwnPosition(kLat + 0.3, kLon);
+    }
+    void TearDown() override
+    {
+        GUID_CHANGES.resetToDefault();
+        Replacing::TearDown();
+    }
+    rtsim::ScriptedFlight m_flight;
+    rtsim::ScriptedTraffic m_traffic;
+    std::optional<tvnk_test::ReplayDriver> m_driver;
+};
+
+TEST_F(CallsignChange, WithGuidChangesTheAircraftIsCreatedAnewWhereItWas)
+{
+    m_driver->run(100 * (150 + 45));
+    const std::vector<simstandin::ObjectInfo> before = objectsCalled("KLM1001");
+    const std::vector<simstandin::ObjectInfo> after = objectsCalled("KLM2002");
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(before[0].removed);
+    const std::vector<simstandin::TracePoint> old = simstandin::objectTrace(before[0].id);
+    const std::vector<simstandin::TracePoint> fresh = simstandin::objectTrace(after[0].id);
+    ASSERT_FALSE(old.empty());
+    ASSERT_FALSE(fresh.empty());
+    // The new object starts where the old one was, on its heading, mid-turn.
+    EXPECT_LT(gf_distanceNm({old.back().lat, old.back().lon}, {fresh.front().lat, fresh.front().lon}) * 1852, 30);
+    EXPECT_LT(std::abs(gf_angleDiff(old.back().heading, fresh.front().heading)), 1 * 0.017453292519943295);
+    EXPECT_GT(std::abs(gf_angleDiff(old.front().heading, old.back().heading)), 10 * 0.017453292519943295);
+    // and flies on along the rest of the track, the seconds of its re-creation
+    // later than before.
+    rtsim::ScriptedFlight renamed = m_flight;
+    renamed.callsign = "KLM2002";
+    check(renamed, *m_driver, Tolerance{0.02, 25, 40, false});
+}
+
+TEST_F(CallsignChange, WithoutGuidChangesTheObjectStays)
+{
+    GUID_CHANGES.setValue(false);
+    m_driver->run(100 * (150 + 20));
+    ASSERT_EQ(objectsCalled("KLM1001").size(), 1u);
+    EXPECT_FALSE(objectsCalled("KLM1001")[0].removed);
+    EXPECT_TRUE(objectsCalled("KLM2002").empty());
+    ASSERT_EQ(g_liveActs.size(), 1u);
+    EXPECT_EQ(g_liveActs[0].identity.callsign, "KLM2002");
+}
+
+}  // namespace
