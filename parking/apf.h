@@ -103,6 +103,8 @@ void lf_appendStand(std::string id, std::vector<ParkposOpt> options, double lati
                     double headingRad, double radiusMetres, bool cargo, bool ramp, bool heli);
 void lf_computeOverlaps();
 void lf_setMaxFit(int halfHours);
+// The traffic radius follows AUTO_RANGE: chosen by the situation when on, the manual one when off.
+void lf_applyAutoRange(bool on);
 
 // ---- Quality factor, offline learning ----
 

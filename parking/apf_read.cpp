@@ -71,17 +71,7 @@ void lf_applyLearnedSettings(const pugi::xml_document& doc)
         AUTO_RANGE.setValue(*autoRange);
         AUTO_RANGE.showCheck();
         lf_logSetting(AUTO_RANGE.name, lf_boolText(*autoRange));
-        if (*autoRange) {
-            g_manualRange = LATERAL_RANGE.value();
-            gf_autoRange();
-            gf_enableControl(LATERAL_RANGE, false);
-        } else {
-            gf_enableControl(LATERAL_RANGE, true);
-            gf_setTrafficRange(g_manualRange.load());
-            gf_clearStatus();
-        }
-        gf_showIntParam(LATERAL_RANGE);
-        g_autoRangeAtAirport = AUTO_RANGE.value() && g_trafficRangeNm.load() == 10;
+        lf_applyAutoRange(*autoRange);
     }
 
     lf_applyBool(doc, PARK_FAKE);
@@ -218,6 +208,21 @@ std::string lf_readApfFile(const std::string& storedPath, ParkAirportFile& file,
 }
 
 } // namespace
+
+void lf_applyAutoRange(bool on)
+{
+    if (on) {
+        g_manualRange = LATERAL_RANGE.value();
+        gf_autoRange();
+        gf_enableControl(LATERAL_RANGE, false);
+    } else {
+        gf_enableControl(LATERAL_RANGE, true);
+        gf_setTrafficRange(g_manualRange.load());
+        gf_clearStatus();
+    }
+    gf_showIntParam(LATERAL_RANGE);
+    g_autoRangeAtAirport = AUTO_RANGE.value() && g_trafficRangeNm.load() == 10;
+}
 
 std::string gf_readApf(const std::string& storedPath, ParkAirportFile& file, uint64_t& quality)
 {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "parking/apf.h"
+#include "parking/park_airport_choice.h"
 #include "parking/parking.h"
 #include "parking/stands.h"
 #include "parking/static_parking.h"
@@ -141,6 +142,7 @@ void gf_resetTraffic()
     g_liveActs.clear();
     g_parkposList.clear();
     gf_resetAirportFiles();
+    gf_resetParkAirportChoice();
     gf_publishStandSnapshot();
     g_qnh = 1013;
     g_apfUpdates = 0;
