@@ -231,3 +231,21 @@ TEST_F(ParkAirportChoiceTest, ALoadErrorShowsOnTheStatusLineAndLeavesWithoutSavi
     gf_checkParkAirport(false);
     EXPECT_EQ(parkIcao(), "AAAA");
 }
+
+TEST_F(ParkAirportChoiceTest, TheRestartResetForgetsARequestLeftOverAnExit)
+{
+    list({{"CCCC", ""}});
+    user(pointAt(m_c, 8), 4000, false);
+    gf_checkParkAirport(false);
+    ASSERT_TRUE(g_parkLoadRequest);
+    gf_stopAllParking();  // as the exit does
+    gf_resetTraffic();
+    EXPECT_FALSE(g_parkLoadRequest);
+
+    // The next run's first check measures the list again from the same position.
+    list({{"BBBB", ""}, {"CCCC", ""}});
+    gf_checkParkAirport(true);
+    EXPECT_EQ(logText().find(" not found\r\n"), std::string::npos);
+    EXPECT_EQ(listed().front(), "CCCC");
+    EXPECT_EQ(parkIcao(), "CCCC");
+}
