@@ -205,7 +205,15 @@ void FinalExit(int delay)
     lf_exitStep([] { lf_removeInjectedAircraft(); });
     lf_exitStep([&] { links.removeAllStatics(); });
     lf_exitStep([&] { links.moveRemovalsToSim(); });
-    lf_exitStep([] { gf_sleepFor(1s); });
+    // Creations sent before the main loop ended are reported only now: they go as well, within
+    // the second the link has for the removals.
+    lf_exitStep([&] { links.requestCreationReports(); });
+    lf_exitStep([] { gf_sleepFor(500ms); });
+    lf_exitStep([&] {
+        links.removeReportedCreations();
+        links.moveRemovalsToSim();
+    });
+    lf_exitStep([] { gf_sleepFor(500ms); });
     lf_exitStep([&] {
         if (reason == ExitReason::SYSTEM_ERROR) {
             gf_sleepFor(5s);

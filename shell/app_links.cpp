@@ -25,6 +25,8 @@ ShellLinks gf_inertShellLinks()
     l.simUtcSeconds = [] { return std::int64_t{0}; };
     l.clearPositionUpdates = none;
     l.moveRemovalsToSim = none;
+    l.requestCreationReports = none;
+    l.removeReportedCreations = none;
     l.resetSimLink = none;
     l.readRtLicense = none;
     l.autoRange = none;

@@ -46,6 +46,11 @@ struct ShellLinks {
     std::function<void()> clearPositionUpdates;
     // Moves the traffic engine's removal queue into the simulator's removal requests.
     std::function<void()> moveRemovalsToSim;
+    // At a run's end, after the main loop: asks the simulator for the aircraft around the user, so
+    // that creations still on their way are reported; then queues the removal of every reported
+    // creation the engine did not take over.
+    std::function<void()> requestCreationReports;
+    std::function<void()> removeReportedCreations;
     // Simulator-link part of the restart reset (connection state, queues, user aircraft).
     std::function<void()> resetSimLink;
 

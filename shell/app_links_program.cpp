@@ -80,6 +80,11 @@ ShellLinks gf_programShellLinks()
             g_removeQueue.pop_front();
         }
     };
+    l.requestCreationReports = [] {
+        std::lock_guard lock(g_simConnectMutex);
+        gf_requestAcInRange(g_trafficRangeMetres.load());
+    };
+    l.removeReportedCreations = [] { gf_removeReportedCreations(); };
     l.resetSimLink = [] { gf_resetSimLink(); };
 
     l.readRtLicense = [] { gf_readRtLicense(); };

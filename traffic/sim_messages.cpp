@@ -161,6 +161,20 @@ void gf_processSimMsgs()
     lf_giveUpUnreportedCreations();
 }
 
+void gf_removeReportedCreations()
+{
+    auto isCreation = [](const SimMsg& m) { return m.type == SimMsgStaticCreated || m.type == SimMsgLiveCreated; };
+    std::lock_guard lock(g_simMsgMutex);
+    for (const SimMsg& m : g_simMsgs)
+        if (isCreation(m) && static_cast<uint32_t>(m.objectId) > 2)
+            g_removeQueue.push_back(m.objectId);
+    std::erase_if(g_simMsgs, isCreation);
+    for (const SimMsg& c : g_lightChecks)
+        if (c.counter != -1 && static_cast<uint32_t>(c.objectId) > 2)
+            g_removeQueue.push_back(c.objectId);
+    g_lightChecks.clear();
+}
+
 void lf_dispatchSimMsg(const SimMsg& m)
 {
     switch (m.type) {

@@ -61,6 +61,10 @@ extern bool g_mainLoopActive;
 void gf_trafficCycle();
 // Drains the simulator messages and steps the light checks.
 void gf_processSimMsgs();
+// At a run's end, after the main loop: every creation the simulator reported that the engine has
+// not taken over (waiting in the messages or settling) gets a removal request, so that no object
+// of the run stays behind.
+void gf_removeReportedCreations();
 // Appends a copy of the message under g_simMsgMutex.
 void gf_postSimMsg(const SimMsg& msg);
 

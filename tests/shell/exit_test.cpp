@@ -66,6 +66,10 @@ TEST_F(ExitTest, EveryReasonWithItsDelay)
         EXPECT_EQ(g_restarting.load(), restart ? 1 : 0);
         EXPECT_EQ(calls.has("resetTraffic"), restart);
         EXPECT_EQ(calls.has("logLiveryMatchSummary"), !restart);
+        // What the simulator reports created after the main loop goes before the link stops.
+        EXPECT_LT(calls.indexOf("removeAllStatics"), calls.indexOf("requestCreationReports"));
+        EXPECT_LT(calls.indexOf("requestCreationReports"), calls.indexOf("removeReportedCreations"));
+        EXPECT_EQ(calls.count("moveRemovalsToSim"), 2);
         // RESTART clears the scan boxes, RESTART_IPP keeps them for the new start.
         EXPECT_EQ(SCAN_LIVERIES.value(), c.reason != ExitReason::RESTART);
         EXPECT_EQ(SCAN_AIRPORTS.value(), c.reason != ExitReason::RESTART);

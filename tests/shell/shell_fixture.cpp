@@ -131,6 +131,8 @@ ShellLinks ShellTest::recordingLinks()
     l.userPositionKnown = [this] { return positionKnown.load(); };
     l.clearPositionUpdates = rec("clearPositionUpdates");
     l.moveRemovalsToSim = rec("moveRemovalsToSim");
+    l.requestCreationReports = rec("requestCreationReports");
+    l.removeReportedCreations = rec("removeReportedCreations");
     l.resetSimLink = rec("resetSimLink");
     l.readRtLicense = rec("readRtLicense");
     l.autoRange = rec("autoRange");

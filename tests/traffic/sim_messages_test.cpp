@@ -383,3 +383,24 @@ TEST_F(SimMessages, AFlightPlanThatCannotBeWrittenIsReported)
 }
 
 }  // namespace
+
+// At a run's end the main loop no longer drains: what the simulator reported created, waiting or
+// still settling, is removed; other messages stay.
+TEST_F(SimMessages, CreationsReportedAfterTheMainLoopAreRemoved)
+{
+    addStatic(42, CreationRequested).removeWhenCreated = 1;
+    addStatic(43, CreationRequested).removeWhenCreated = 1;
+    addLive(kHex, CreationRequested, 3000, Airborne).removeWhenCreated = 1;
+    post(SimMsgStaticCreated, 150, 42);
+    drain(5);  // settling
+    post(SimMsgStaticCreated, 151, 43);
+    post(SimMsgLiveCreated, 152, kHex, 0, 3000);
+    post(SimMsgLiveCreated, 2, kHex);  // not an AI object
+    post(SimMsgObjectRemoved, 160, 0);
+    gf_removeReportedCreations();
+    EXPECT_EQ(std::vector<int32_t>(g_removeQueue.begin(), g_removeQueue.end()), (std::vector<int32_t>{151, 152, 150}));
+    EXPECT_TRUE(g_lightChecks.empty());
+    std::lock_guard lock(g_simMsgMutex);
+    ASSERT_EQ(g_simMsgs.size(), 1U);
+    EXPECT_EQ(g_simMsgs[0].type, SimMsgObjectRemoved);
+}
