@@ -9,6 +9,7 @@
 namespace fs = std::filesystem;
 
 zor::Hook<void(const fs::path&, std::size_t)> g_rewriteChunkHook{[](const fs::path&, std::size_t) {}};
+zor::Hook<void(const fs::path&, RewriteStep)> g_rewriteStepHook{[](const fs::path&, RewriteStep) {}};
 
 namespace {
 
@@ -50,6 +51,7 @@ bool gf_rewriteFile(const fs::path& path, const std::function<bool(RewriteSink&)
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
         return false;
+    g_rewriteStepHook(path, RewriteStep::Opened);
     bool ok = false;
     {
         RewriteSink sink(file, temporary);
@@ -66,8 +68,11 @@ bool gf_rewriteFile(const fs::path& path, const std::function<bool(RewriteSink&)
     ok = std::fclose(file) == 0 && ok;
     std::error_code error;
     if (ok) {
+        g_rewriteStepHook(path, RewriteStep::Synced);
         fs::rename(temporary, path, error);
         ok = !error;
+        if (ok)
+            g_rewriteStepHook(path, RewriteStep::Renamed);
     }
     if (!ok)
         fs::remove(temporary, error);

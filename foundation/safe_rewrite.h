@@ -37,3 +37,9 @@ bool gf_rewriteXml(const pugi::xml_document& document, const std::filesystem::pa
 // Test seam: runs after each chunk written to the temporary file, with its path and the bytes
 // written so far. Default: nothing.
 extern zor::Hook<void(const std::filesystem::path&, std::size_t)> g_rewriteChunkHook;
+
+// The moments of a rewrite where a crash test stops it: the temporary file is made and empty;
+// it is whole and synced, not yet renamed; the new file stands in place of the old one.
+enum class RewriteStep { Opened, Synced, Renamed };
+// Test seam: runs at each step with the path of the file being replaced. Default: nothing.
+extern zor::Hook<void(const std::filesystem::path&, RewriteStep)> g_rewriteStepHook;
