@@ -60,10 +60,43 @@ TEST(RtStandInThreads, CompressionHangsAndRecording)
     EXPECT_EQ(hungReply->status, 503);
     EXPECT_EQ(hungReply->body, "");
 
+    // A frozen server: every route hangs, also one that has a script, until released.
+    server.script(Route::Deauth, Reply::json(R"({"status":200})"));
+    server.hangEverything(true);
+    auto frozen = std::async(std::launch::async, [&] {
+        httplib::Client c3("127.0.0.1", server.port());
+        auto a = c3.Post("/v4/deauth", "GUID=g", "application/x-www-form-urlencoded");
+        auto b = c3.Post("/v4/nearestmetar", "GUID=g", "application/x-www-form-urlencoded");
+        return a && b && a->body == R"({"status":200})";
+    });
+    ASSERT_TRUE(server.waitForHung(1));
+    server.releaseHung();
+    ASSERT_TRUE(server.waitFor(Route::NearestMetar, 1));
+    ASSERT_TRUE(server.waitForHung(1));  // the next request hangs again
+    server.hangEverything(false);
+    server.releaseHung();
+    EXPECT_TRUE(frozen.get());
+    EXPECT_EQ(server.count(Route::NearestMetar), 1u);
+
     ASSERT_EQ(server.count(Route::Weather), 2u);
     EXPECT_EQ(server.requests(Route::Auth).at(0).body, "license=x&software=y");
     EXPECT_TRUE(server.requests(Route::Weather).at(0).gzipAccepted);
     server.stop();
+}
+
+TEST(RtStandInThreads, ScenarioServesAsManyParkedAircraftAsAsked)
+{
+    auto scenario = std::make_shared<const rtsim::TrafficScenario>(rtsim::Airport{}, 1, 1, 1, 1, 1);
+    for (int stands : {12, 200}) {
+        rtsim::Server server;
+        rtsim::serveScenario(server, scenario, [] { return 1700000000.0; }, 2000, stands);
+        server.start();
+        httplib::Client client("127.0.0.1", server.port());
+        auto r = client.Post("/v4/traffic", "GUID=g&querytype=parkedtraffic", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(nlohmann::json::parse(r->body).at("data").size(), static_cast<std::size_t>(stands));
+        server.stop();
+    }
 }
 
 }  // namespace

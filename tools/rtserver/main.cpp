@@ -1,7 +1,7 @@
 // rtserver: runs the RealTraffic stand-in on loopback with synthetic traffic.
 //   rtserver [--port N] [--port-file F] [--icao EHAM --lat 52.3086 --lon 4.7639
 //             --elevation -11 --runway 240] [--departures 4 --arrivals 4 --taxiing 3
-//             --enroute 6] [--seed 1]
+//             --enroute 6] [--seed 1] [--parked 12]
 #include "tools/rtserver/rt_serve_scenario.h"
 
 #include <chrono>
@@ -21,7 +21,7 @@ void onSignal(int) { g_quit = 1; }
 int main(int argc, char** argv)
 {
     rtsim::Airport ap;
-    int port = 0, departures = 4, arrivals = 4, taxiing = 3, enRoute = 6;
+    int port = 0, departures = 4, arrivals = 4, taxiing = 3, enRoute = 6, parked = 12;
     unsigned seed = 1;
     std::string portFile;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -39,6 +39,7 @@ int main(int argc, char** argv)
             else if (k == "--taxiing") taxiing = std::stoi(v);
             else if (k == "--enroute") enRoute = std::stoi(v);
             else if (k == "--seed") seed = static_cast<unsigned>(std::stoul(v));
+            else if (k == "--parked") parked = std::stoi(v);
             else {
                 std::cerr << "rtserver: unknown option " << k << "\n";
                 return 2;
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     rtsim::serveScenario(server, scenario, [] {
         using namespace std::chrono;
         return duration<double>(system_clock::now().time_since_epoch()).count();
-    });
+    }, 2000, parked);
     try {
         server.start(port);
     } catch (const std::exception& e) {

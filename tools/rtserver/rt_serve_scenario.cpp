@@ -24,7 +24,7 @@ Box boxOf(const std::string& body)
 }
 
 void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
-                   std::function<double()> epochSeconds, int rrl)
+                   std::function<double()> epochSeconds, int rrl, int parkedStands)
 {
     server.setFallback(Route::LiveTraffic, [=](const Recorded& rec) {
         return Reply::json(scenario->liveReply(epochSeconds(), boxOf(rec.body), rrl));
@@ -33,7 +33,7 @@ void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenar
         return Reply::json(scenario->bufferedReply(epochSeconds(), boxOf(rec.body), 5, 6, rrl));
     });
     server.setFallback(Route::ParkedTraffic, [=](const Recorded&) {
-        return Reply::json(scenario->parkedReply(epochSeconds()));
+        return Reply::json(scenario->parkedReply(epochSeconds(), parkedStands));
     });
     std::string icao = scenario->airport().icao;
     server.setFallback(Route::NearestMetar, [icao](const Recorded&) {

@@ -16,7 +16,7 @@ namespace rtsim {
 Box boxOf(const std::string& body);
 
 void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
-                   std::function<double()> epochSeconds, int rrl = 2000);
+                   std::function<double()> epochSeconds, int rrl = 2000, int parkedStands = 12);
 // The same for scripted flights: live and buffered traffic requests only.
 void serveScripted(Server& server, std::shared_ptr<const ScriptedTraffic> traffic,
                    std::function<double()> epochSeconds, int rrl = 2000);

@@ -109,6 +109,7 @@ void Server::start(int port)
             if (stamp_) rec.stamp = stamp_();
             log_.push_back(rec);
             reply = next(rec);
+            reply.hang = reply.hang || hangEverything_;
         }
         cv_.notify_all();
         if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
@@ -231,6 +232,12 @@ bool Server::waitFor(Route r, size_t n, std::chrono::milliseconds limit)
         for (const auto& rec : log_) k += rec.route == r;
         return k >= n;
     });
+}
+
+void Server::hangEverything(bool on)
+{
+    std::lock_guard lock(mutex_);
+    hangEverything_ = on;
 }
 
 Reply Server::next(const Recorded& rec)

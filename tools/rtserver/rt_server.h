@@ -67,6 +67,10 @@ public:
     void setFallback(Route r, std::function<Reply(const Recorded&)> fn);
     void clearScripts();
 
+    // From now on every request, of any route, hangs as a Reply with hang does: a server that
+    // froze mid-run. Off again with false; releaseHung() still ends those hung so far.
+    void hangEverything(bool on);
+
     // Releases every hung reply (also done by stop()).
     void releaseHung();
     int hungCount() const;
@@ -99,6 +103,7 @@ private:
     int hung_ = 0;
     uint64_t releaseGeneration_ = 0;
     bool stopping_ = false;
+    bool hangEverything_ = false;
 };
 
 }  // namespace rtsim
