@@ -12,6 +12,7 @@
 #include "foundation/week_time.h"
 #include "realtraffic/query_box.h"
 #include "realtraffic/rt_request.h"
+#include "realtraffic/rt_seams.h"
 #include "refdata/downloads.h"
 #include "shell/ui_edit_boxes.h"
 
@@ -19,6 +20,10 @@
 zor::RtTrafficClient g_rtTrafficClient;
 zor::RtWeatherClient g_rtWeatherClient;
 std::atomic<bool> g_rtProfessional{false};
+
+zor::Hook<TransferLimits()> g_rtTransferLimitsHook{[] {
+    return TransferLimits{zor::k_rtConnectTimeoutSeconds * 1000, zor::k_rtLowSpeedBytes, zor::k_rtLowSpeedSeconds};
+}};
 
 namespace {
 
@@ -187,9 +192,10 @@ RtTransfer gf_rtPost(std::string_view path, const std::string& body, std::string
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &out);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &callbackwriter);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, k_rtConnectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, k_rtLowSpeedBytes);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, k_rtLowSpeedSeconds);
+    const TransferLimits limits = g_rtTransferLimitsHook();
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);

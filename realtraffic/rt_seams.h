@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/hooks.h"
+#include "refdata/downloads.h"
 
 namespace zor {
 class RtTrafficClient;
@@ -13,3 +14,6 @@ class RtTrafficClient;
 extern zor::Hook<void(zor::RtTrafficClient&, int32_t)> g_rtScheduleBatchHook;
 // A reader ended with an error; true asks for a new authentication (gf_readerStopped).
 extern zor::Hook<void(bool)> g_rtReaderStoppedHook;
+// The connect time-out and low-speed limit of every RealTraffic transfer (k_rtConnectTimeoutSeconds,
+// k_rtLowSpeedBytes, k_rtLowSpeedSeconds); tests of a hung server shorten them.
+extern zor::Hook<TransferLimits()> g_rtTransferLimitsHook;

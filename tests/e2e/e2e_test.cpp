@@ -41,6 +41,7 @@
 #include "realtraffic/rt_client.h"
 #include "realtraffic/rt_seams.h"
 #include "shell/ui_display_model.h"
+#include "tests/e2e/e2e_support.h"
 #include "tests/e2e/e2e_xserver.h"
 #include "tools/distserver/dist_server.h"
 #include "tools/rtserver/rt_serve_scenario.h"
@@ -54,7 +55,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kChildMark = "TVNK_E2E_CHILD";
+using namespace e2e;
+
 constexpr int kQnh = 1021;  // the stand-in's weather, so that the window shows ours
 
 runfolder::Layout lf_layout()
@@ -63,38 +65,6 @@ runfolder::Layout lf_layout()
     layout.root = TVNK_E2E_DIR;
     layout.programFolder = layout.root / "TVNK_P3D";
     return layout;
-}
-
-std::string lf_readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> lf_lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1));
-    return lines;
-}
-
-// Index of the first line at or after from that holds text; lines.size() when none does.
-std::size_t lf_find(const std::vector<std::string>& lines, const std::string& text, std::size_t from = 0)
-{
-    for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].find(text) != std::string::npos)
-            return i;
-    return lines.size();
-}
-
-std::size_t lf_countLines(const std::vector<std::string>& lines, const std::string& text)
-{
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 // The steps of a start as Log.txt shows them, in this order; found from line from on.
@@ -120,102 +90,6 @@ std::size_t lf_checkStartSteps(const std::vector<std::string>& lines, std::size_
     return from;
 }
 
-int lf_threadCount()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
-
-// Polls cond every 20 ms until it holds or the limit has passed.
-bool lf_waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// Adds options to a sanitizer's option variable, keeping those already there.
-void lf_addOptions(const char* variable, const std::string& options)
-{
-    const char* old = std::getenv(variable);
-    const std::string value = old && *old ? std::string(old) + ":" + options : options;
-    ::setenv(variable, value.c_str(), 1);
-}
-
-// A fresh run folder with the program folder and its docs; returns the run's runtime folder.
-fs::path lf_freshRunFolder(const runfolder::Layout& layout)
-{
-    fs::remove_all(layout.root);
-    fs::create_directories(layout.programFolder);
-    fs::copy(TVNK_E2E_DOCS, layout.programFolder / "docs", fs::copy_options::recursive);
-    runfolder::layOut(layout);
-    // The program's own removals must show: the simulator keeps what a closed connection made.
-    {
-        std::ofstream scenario(layout.scenarioFile(), std::ios::binary | std::ios::app);
-        scenario << "switch.remove_objects_on_close = false\n";
-    }
-    const fs::path runtime = layout.root / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    return runtime;
-}
-
-// Lays out the run folder and runs this test again in the run's environment.
-void lf_prepareAndRunAgain()
-{
-    const runfolder::Layout layout = lf_layout();
-    const fs::path runtime = lf_freshRunFolder(layout);
-    ::setenv("XDG_CONFIG_HOME", layout.configHome().c_str(), 1);
-    ::setenv("XDG_DATA_HOME", layout.dataHome().c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);  // a lock of its own: a running program does not meet it
-    ::setenv(simstandin::kScenarioEnvVar, layout.scenarioFile().c_str(), 1);
-    ::setenv(kChildMark, "1", 1);
-    // Font caches the font library keeps for the life of the process.
-    const std::string lsan = std::string("suppressions=") + TVNK_E2E_SUPPRESSIONS + "/lsan_e2e.supp:print_suppressions=0";
-    lf_addOptions("LSAN_OPTIONS", lsan);
-    // Known races of other parts, each named in the file.
-    const std::string tsan = std::string("suppressions=") + TVNK_E2E_SUPPRESSIONS + "/tsan_e2e.supp";
-    lf_addOptions("TSAN_OPTIONS", tsan);
-    // The same command line (test filter included), from the kernel's copy.
-    const std::string cmdline = lf_readFile("/proc/self/cmdline");
-    std::vector<std::string> args;
-    for (std::size_t at = 0; at < cmdline.size();) {
-        const std::size_t end = cmdline.find('\0', at);
-        args.push_back(cmdline.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end == std::string::npos ? cmdline.size() : end + 1;
-    }
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
-}
-
-// The checks of the driver thread, reported by the test's thread.
-struct Findings {
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    void add(const std::string& text)
-    {
-        std::lock_guard lock(mutex);
-        failures.push_back(text);
-    }
-};
-
-std::string lf_logTail(const fs::path& log)
-{
-    const std::vector<std::string> lines = lf_lines(lf_readFile(log));
-    std::string tail;
-    for (std::size_t i = lines.size() > 25 ? lines.size() - 25 : 0; i < lines.size(); ++i)
-        tail += "\n    " + lines[i];
-    return tail;
-}
 
 // Runs the program's executable in folder and returns its exit status (-1 when it did not end in 20 s).
 int lf_runProgramIn(const fs::path& folder)
@@ -232,25 +106,6 @@ int lf_runProgramIn(const fs::path& folder)
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;
-}
-
-// AI objects the program made that were started (engines on).
-std::vector<simstandin::ObjectInfo> lf_startedObjects()
-{
-    std::vector<simstandin::ObjectInfo> out;
-    for (const simstandin::ObjectInfo& o : simstandin::objects())
-        if (!o.isUser && o.createdBy != 0 && o.lastEventData.count("ENGINE_AUTO_START") != 0)
-            out.push_back(o);
-    return out;
-}
-
-// Started objects present that a connection of the program made (0: any connection).
-std::size_t lf_startedObjectsOf(DWORD exceptConnection = 0)
-{
-    std::size_t n = 0;
-    for (const simstandin::ObjectInfo& o : lf_startedObjects())
-        n += o.createdBy != exceptConnection;
-    return n;
 }
 
 double lf_epochNow()
@@ -301,18 +156,13 @@ std::string lf_checkLiveObjects(const rtsim::TrafficScenario& scenario)
     return faults;
 }
 
-std::string lf_errorLine()
-{
-    std::lock_guard lock(g_displayMutex);
-    return g_mainWindow.errorText;
-}
 
 } // namespace
 
 TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
 {
     if (!std::getenv(kChildMark)) {
-        lf_prepareAndRunAgain();
+        lf_prepareAndRunAgain(lf_layout());
         FAIL() << "could not run the test again in the run's environment";
     }
     const runfolder::Layout layout = lf_layout();
