@@ -18,6 +18,7 @@
 #include "shell/app_reporter.h"
 #include "shell/app_startup.h"
 #include "shell/app_ui.h"
+#include "shell/soak_report.h"
 #include "traffic/traffic.h"
 
 using namespace std::chrono_literals;
@@ -276,8 +277,15 @@ void mainLoop()
         g_weekTime.exchange(gf_weekTimeNow());
         links.setRtHandOver(true);
         TimerResolution resolution;
-        while (lf_mainLoopCycle())
+        gf_resetSoakReport();
+        for (;;) {
+            const auto start = gf_steadyNow();
+            const bool goOn = lf_mainLoopCycle();
+            gf_soakCycleDone(gf_steadyNow() - start);
+            if (!goOn)
+                break;
             lf_waitForNextCycle(deadline);
+        }
     } catch (...) {
         lf_reportException("mainLoop");
     }
