@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -35,9 +33,9 @@
 #include "scenery/archive_links.h"
 #include "scenery/scan_log.h"
 #include "tests/support/apf_builder.h"
+#include "tests/settings/settings_env.h"
+#include "tests/support/child_run.h"
 #include "tests/support/foundation_tempdir.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -81,24 +79,9 @@ std::string joined(const std::vector<std::string>& parts)
 
 // ---- parameters.xml ----
 
-void resetSettings()
-{
-    const ParameterLoadLists lists = gf_parameterLoadLists();
-    for (auto* p : lists.checkBoxes)
-        p->resetToDefault();
-    for (auto* p : lists.hiddenInts)
-        p->resetToDefault();
-    for (auto* p : lists.editInts)
-        p->resetToDefault();
-    for (auto* p : lists.texts)
-        p->resetToDefault();
-    for (auto* p : lists.editTexts)
-        p->resetToDefault();
-}
-
 std::string loadParameters()
 {
-    resetSettings();
+    settings_test::resetAllSettings();
     const ParameterLoadLists lists = gf_parameterLoadLists();
     gf_loadParameters(lists.checkBoxes, lists.hiddenInts, lists.editInts, lists.texts, lists.editTexts);
     return fmt::format("LOG={} MAX_LIVE={} BLOCK_CALLSIGN={}", LOG.value(), MAX_LIVE.value(), BLOCK_CALLSIGN.value());
@@ -326,7 +309,7 @@ void setUpFolders(const fs::path& root)
 
 void resetState()
 {
-    resetSettings();
+    settings_test::resetAllSettings();
     g_parkposList.clear();
     gf_resetAirportFiles();
     setParkAirport("");
@@ -342,31 +325,12 @@ void resetState()
 // Runs the child for the case and step; true once it stopped there and was killed.
 ::testing::AssertionResult killChildAt(const fs::path& folder, const SaveCase& c, Stop stop)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=CrashChild.DISABLED_SavesAndStopsAtTheStep";
-    const std::string disabled = "--gtest_also_run_disabled_tests";
-    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                            const_cast<char*>(disabled.c_str()), nullptr};
-    std::vector<std::string> env{std::string(kFolderVariable) + "=" + folder.string(),
-                                 std::string(kCaseVariable) + "=" + c.name,
-                                 std::string(kStepVariable) + "=" + std::to_string(static_cast<int>(stop))};
-    for (char** e = environ; *e; ++e) {
-        const std::string_view v(*e);
-        if (!v.starts_with(kFolderVariable) && !v.starts_with(kCaseVariable) && !v.starts_with(kStepVariable))
-            env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    // The child's own test report would only repeat itself in this one's output.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t child = tvnk_test::spawnSelf(
+        "CrashChild.DISABLED_SavesAndStopsAtTheStep",
+        {std::string(kFolderVariable) + "=" + folder.string(), std::string(kCaseVariable) + "=" + c.name,
+         std::string(kStepVariable) + "=" + std::to_string(static_cast<int>(stop))},
+        true);  // the child's own test report would only repeat itself in this one's output
+    if (child < 0)
         return ::testing::AssertionFailure() << "no child";
     int status = 0;
     if (waitpid(child, &status, WUNTRACED) != child)

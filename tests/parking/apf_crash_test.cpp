@@ -4,13 +4,11 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include "foundation/safe_rewrite.h"
+#include "tests/support/child_run.h"
 #include "tests/support/foundation_tempdir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -77,21 +75,9 @@ TEST_F(ApfKillTest, KillInMidWriteLeavesThePreviousLearnedFileWhole)
     const std::string previous = slurp(kLearned);
     ASSERT_GT(previous.size(), 1000000u);
 
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=ApfSaveChild.DISABLED_SaveStoppedInMidWrite";
-    const std::string disabled = "--gtest_also_run_disabled_tests";
-    std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                            const_cast<char*>(disabled.c_str()), nullptr};
-    std::vector<std::string> env{std::string(kFolderVariable) + "=" + dir().string()};
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with(kFolderVariable))
-            env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    const pid_t child = tvnk_test::spawnSelf("ApfSaveChild.DISABLED_SaveStoppedInMidWrite",
+                                             {std::string(kFolderVariable) + "=" + dir().string()});
+    ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status)) << "child ended with status " << status;
