@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -45,6 +46,7 @@
 #include "tests/e2e/e2e_xserver.h"
 #include "tools/distserver/dist_server.h"
 #include "tools/rtserver/rt_serve_scenario.h"
+#include "tools/runfolder/run_airport.h"
 #include "tools/runfolder/run_folder.h"
 #include "tools/runfolder/run_liveries.h"
 #include "tools/runfolder/x_window.h"
@@ -157,6 +159,75 @@ std::string lf_checkLiveObjects(const rtsim::TrafficScenario& scenario)
 }
 
 
+// A stand of the run's stock file of EHAM, as the file gives it (heading in degrees).
+struct FileStand {
+    std::string id;
+    double lat = 0, lon = 0, headingDeg = 0;
+};
+
+std::vector<FileStand> lf_stockStands(const runfolder::Layout& layout)
+{
+    std::vector<FileStand> stands;
+    pugi::xml_document doc;
+    if (!doc.load_file(runfolder::stockAirportFile(layout.distFolder(), runfolder::Place{}).c_str()))
+        return stands;
+    for (const pugi::xml_node p : doc.child("parkpositions").children("parkpos"))
+        stands.push_back({p.attribute("id").as_string(), p.attribute("latitude").as_double(),
+                          p.attribute("longitude").as_double(), p.attribute("heading").as_double()});
+    return stands;
+}
+
+// The static objects of the simulator (ATC id ending in "*"), made by the given connection (0: any).
+std::vector<simstandin::ObjectInfo> lf_staticObjects(DWORD connection = 0)
+{
+    std::vector<simstandin::ObjectInfo> out;
+    for (const simstandin::ObjectInfo& o : simstandin::objects())
+        if (!o.isUser && o.createdBy != 0 && (connection == 0 || o.createdBy == connection) && !o.atcId.empty() &&
+            o.atcId.back() == '*')
+            out.push_back(o);
+    return out;
+}
+
+// Each static on a stand of the file (within 1 m and 0.5 degrees), at most one a stand, none on
+// the user's gate; empty when all hold.
+std::string lf_checkStaticObjects(const std::vector<FileStand>& stands)
+{
+    std::string faults;
+    std::map<std::string, std::string> taken;
+    for (const simstandin::ObjectInfo& o : lf_staticObjects()) {
+        const FileStand* on = nullptr;
+        for (const FileStand& s : stands)
+            if (gf_distanceNm({o.lat, o.lon}, {s.lat, s.lon}) * 1852 <= 1.0)
+                on = &s;
+        if (on == nullptr) {
+            faults += " " + o.atcId + " stands on no stand of the file;";
+            continue;
+        }
+        const double turn = std::remainder(o.heading * 180 / k_pi - on->headingDeg, 360.0);
+        if (std::abs(turn) > 0.5)
+            faults += " " + o.atcId + " at " + on->id + " is turned by " + std::to_string(turn) + " degrees;";
+        if (on->id == runfolder::kUserGate)
+            faults += " " + o.atcId + " stands under the user;";
+        if (const auto [at, added] = taken.emplace(on->id, o.atcId); !added)
+            faults += " " + o.atcId + " and " + at->second + " share " + on->id + ";";
+    }
+    return faults;
+}
+
+// The window's parked-static count has reached half the wanted count, which is above 0.
+bool lf_staticsShown()
+{
+    const int wanted = g_mainWindow.wantedStatics.load();
+    return wanted > 0 && 2 * g_mainWindow.parkedStaticCount.load() >= wanted;
+}
+
+std::string lf_staticCounts()
+{
+    return "parked static " + std::to_string(g_mainWindow.parkedStaticCount.load()) + ", max park " +
+           std::to_string(g_mainWindow.wantedStatics.load()) + ", " + std::to_string(lf_staticObjects().size()) +
+           " static objects";
+}
+
 } // namespace
 
 TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
@@ -235,6 +306,12 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
             closeNow();
             return;
         }
+        const auto mainLoopAt = std::chrono::steady_clock::now();
+        // Within 60 s of the main loop, measured from it.
+        auto sinceMainLoop = [&](std::chrono::seconds limit) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(mainLoopAt + limit -
+                                                                         std::chrono::steady_clock::now());
+        };
         const bool running = lf_waitUntil(
             [&] {
                 return g_mainWindow.simLamp.load() && g_mainWindow.g_rtLamp.load() &&
@@ -259,6 +336,25 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
                          " objects, live count " + std::to_string(g_mainWindow.liveCount.load()) + lf_logTail(log));
         else if (const std::string faults = lf_checkLiveObjects(*traffic); !faults.empty())
             findings.add("live objects:" + faults);
+
+        // Parked aircraft at EHAM: the park airport is loaded from its stock file, parked traffic is
+        // asked for, and statics stand on the file's stands.
+        const std::vector<FileStand> stockStands = lf_stockStands(layout);
+        if (stockStands.empty())
+            findings.add("no stock file of EHAM in the run folder");
+        if (!lf_waitUntil([&] { return hasLine("The park airport is EHAM (AMS)"); }, sinceMainLoop(60s)))
+            findings.add("EHAM is not the park airport within 60 s of the main loop" + lf_logTail(log));
+        else if (!hasLine("Airport file read from \"archive/stock/EHAM.xml\" for EHAM"))
+            findings.add("EHAM's airport file was not read from its stock file" + lf_logTail(log));
+        if (!lf_waitUntil([&] { return lf_staticsShown(); }, sinceMainLoop(60s)))
+            findings.add("the parked statics do not reach half the wanted count within 60 s of the main loop: " +
+                         lf_staticCounts() + lf_logTail(log));
+        else if (const std::string faults = lf_checkStaticObjects(stockStands); !faults.empty())
+            findings.add("static objects:" + faults);
+        if (rt.count(rtsim::Route::ParkedTraffic) == 0)
+            findings.add("no parked traffic was asked for");
+        if (lf_readFile(layout.programFolder / "airports" / "my_park_airports.txt").find("EHAM") == std::string::npos)
+            findings.add("my_park_airports.txt does not name EHAM");
 
         if (rt.count(rtsim::Route::Auth) != 1 || rt.count(rtsim::Route::Deauth) != 0)
             findings.add("one authentication and no sign-off expected before the restart");
@@ -319,6 +415,17 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
         if (!lf_waitUntil([&] { return g_mainWindow.liveCount.load() >= 3; }, 30s))
             findings.add("the live count does not rise again after the restart: " +
                          std::to_string(g_mainWindow.liveCount.load()));
+        // The first run's statics are gone; the new run places its own.
+        if (simstandin::openConnections().size() == 1) {
+            const DWORD now = simstandin::openConnections().front().number;
+            if (lf_staticObjects().size() != lf_staticObjects(now).size())
+                findings.add(std::to_string(lf_staticObjects().size() - lf_staticObjects(now).size()) +
+                             " statics of the old run are left after the restart");
+        }
+        if (!lf_waitUntil([&] { return lf_staticsShown(); }, 60s))
+            findings.add("the parked statics do not rise again after the restart: " + lf_staticCounts());
+        else if (const std::string faults = lf_checkStaticObjects(stockStands); !faults.empty())
+            findings.add("static objects after the restart:" + faults);
 
         // The final close through the window's close box.
         closeNow();
