@@ -252,10 +252,10 @@ void invalidate(const Rect& region) {
 }
 
 void postAppMessage(AppMessage message) {
-  {
-    std::lock_guard lock(core().queueMutex);
-    core().queue.emplace_back(message);
-  }
+  // Woken under the queue lock: the UI thread takes the message only after the poster's last
+  // touch of the backend, so a final quit may destroy it.
+  std::lock_guard lock(core().queueMutex);
+  core().queue.emplace_back(message);
   core().backend->wake();
 }
 
