@@ -25,6 +25,18 @@ zor::Hook<TransferLimits()> g_rtTransferLimitsHook{[] {
     return TransferLimits{zor::k_rtConnectTimeoutSeconds * 1000, zor::k_rtLowSpeedBytes, zor::k_rtLowSpeedSeconds};
 }};
 
+namespace zor {
+namespace {
+RtTransfer lf_curlPost(std::string_view path, const std::string& body, std::string& out, CURL** handleField,
+                       bool endsOnExit);
+}  // namespace
+}  // namespace zor
+
+zor::Hook<zor::RtTransfer(std::string_view, const std::string&, std::string&, CURL**, bool)> g_rtPostHook{
+    [](std::string_view path, const std::string& body, std::string& out, CURL** handleField, bool endsOnExit) {
+        return zor::lf_curlPost(path, body, out, handleField, endsOnExit);
+    }};
+
 namespace {
 
 // The service's address; the run command and the tests point it at the stand-in.
@@ -169,8 +181,10 @@ void RtWeatherClient::resetForRestart()
 
 // ---- framing ----
 
-RtTransfer gf_rtPost(std::string_view path, const std::string& body, std::string& out,
-                     CURL** handleField, bool endsOnExit)
+namespace {
+
+RtTransfer lf_curlPost(std::string_view path, const std::string& body, std::string& out, CURL** handleField,
+                       bool endsOnExit)
 {
     RtTransfer t;
     out.clear();
@@ -203,6 +217,14 @@ RtTransfer gf_rtPost(std::string_view path, const std::string& body, std::string
     if (handleField) *handleField = nullptr;
     curl_easy_cleanup(h);
     return t;
+}
+
+}  // namespace
+
+RtTransfer gf_rtPost(std::string_view path, const std::string& body, std::string& out,
+                     CURL** handleField, bool endsOnExit)
+{
+    return g_rtPostHook(path, body, out, handleField, endsOnExit);
 }
 
 const nlohmann::json& gf_rtMember(const nlohmann::json& reply, const char* key)

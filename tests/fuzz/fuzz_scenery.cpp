@@ -1,31 +1,20 @@
-// libFuzzer target: any bytes through the pre-test and the decoder of airport scenery files. A
-// failure may only leave as a std::exception; every airport that comes out must have unique
-// stand ids, no marks or temporary names left, finite values and parking radii in (1, 200) m.
-// Built on its own (run.sh) from the decoder's files; the few services they call elsewhere are
-// quiet stand-ins below.
+// Targets of the scenery scan's inputs: BGL files (the pre-test and the decoder), and the
+// simulator's scenery.cfg and scenery_add-ons.xml.
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
-#include "foundation/log.h"
 #include "foundation/strings.h"
 #include "scenery/bgl_decode.h"
-#include "scenery/scan_log.h"
-
-std::atomic<int> g_scanTaskCount{0};
-void gf_scanTaskDone() { --g_scanTaskCount; }
-void gf_addScanLogLine(std::string_view) {}
-void gf_sceneryInfo(std::string_view) {}
-void gf_logLine(std::string_view) {}
-void gf_logLine(const std::string&) {}
-void gf_logLine(const char*) {}
-void gf_logWarning(std::string_view) {}
+#include "scenery/scenery_folders.h"
+#include "tests/fuzz/fuzz_target.h"
 
 namespace {
 
+// Every airport that comes out has unique stand ids, no marks or temporary names left,
+// finite values and parking radii in (1, 200) m.
 struct CheckingSink : AirportSink {
     bool link(AirportFile& airport, int& archived, const std::filesystem::path&) override
     {
@@ -38,21 +27,18 @@ struct CheckingSink : AirportSink {
         std::unordered_set<std::string> ids;
         for (const Parkpos& s : airport.stands) {
             if (!ids.insert(s.id).second || s.duplicateMark || s.id.find("dravik") != std::string::npos)
-                std::abort();
+                fuzz::fail("stand ids not unique or a mark left");
             if (!std::isfinite(s.radius) || !std::isfinite(s.heading))
-                std::abort();
+                fuzz::fail("stand radius or heading not finite");
             const double metres = s.radius * 1852.0;
             if (!s.heli && !(metres > 1.0 && metres < 200.0))
-                std::abort();
+                fuzz::fail("parking radius outside (1, 200) m");
         }
     }
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void lf_bgl(const std::string& bytes)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
     (void)lf_hasAirportSectionBytes(bytes.substr(0, 56 + 20 * 64), bytes.size());
     CheckingSink sink;
     try {
@@ -60,5 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         // The failure path of a damaged file.
     }
-    return 0;
 }
+
+// Both library files hold the input; each reader takes what it understands.
+void lf_sceneryCfg(const std::string& bytes)
+{
+    fuzz::put(gf_simulatorLibraryFile("scenery.cfg"), bytes);
+    fuzz::put(gf_simulatorLibraryFile("scenery_add-ons.xml"), bytes);
+    std::vector<std::string> folders;
+    lf_readSceneryCfg(folders);
+    lf_readSceneryAddOnsXml(folders);
+}
+
+const fuzz::Register r1({"bgl", nullptr, lf_bgl});
+const fuzz::Register r2({"scenery_cfg", nullptr, lf_sceneryCfg});
+
+} // namespace
