@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string_view>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -43,10 +44,14 @@ fs::path lf_simConfigPath(const fs::path& base, const char* name)
 }
 
 // The file's lines, reserved for an estimate of their number (one string per byte would cost
-// far more than the file); false when it cannot be read.
+// far more than the file); false when it cannot be read, also when the name is a folder's.
 bool lf_readConfigLines(const fs::path& file, std::vector<std::string>& lines)
 {
-    lines.reserve(static_cast<std::size_t>(fs::file_size(file) / 16) + 256);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error)
+        return false;
+    lines.reserve(static_cast<std::size_t>(size / 16) + 256);
     return gf_readExtTextFileToStringVector(file, lines);
 }
 

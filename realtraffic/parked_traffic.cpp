@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -37,6 +38,18 @@ bool lf_categoryPasses(int category)
     }
 }
 
+// The observation time in seconds since 1970. A floating value beyond the 64-bit range fails
+// like a time that is no number: converting it would be undefined.
+int64_t lf_observationTime(const json& time)
+{
+    if (time.is_number_float()) {
+        const double v = time.get<double>();
+        if (!(v > -9.2e18 && v < 9.2e18)) throw std::out_of_range("parked traffic time out of range");
+        return static_cast<int64_t>(v);
+    }
+    return time.get<int64_t>();
+}
+
 }  // namespace
 
 namespace zor {
@@ -56,7 +69,7 @@ void RtTrafficClient::processLine(const std::string& key)
         rec.hexId = gf_rtHexValue(key);
         if (rec.hexId <= 10000) return;
         const json& time = ptJson.at(5);
-        rec.slot = gf_slotOf(time.get<int64_t>());
+        rec.slot = gf_slotOf(lf_observationTime(time));
         readPtRegistration(rec);
         AcIdentity& id = rec.identity;
         id.type = gf_rtText(ptJson.at(3));

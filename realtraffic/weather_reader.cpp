@@ -25,7 +25,15 @@ void lf_setWeatherLamp(int state)
     gf_invalidate(infoPanelRect);
 }
 
-int lf_roundHalfAway(double v) { return static_cast<int>(std::round(v)); }
+// Rounded to int; a value beyond int's range (a QNH no station reports) stays at its end, as
+// the integer form does, instead of an undefined conversion.
+int lf_roundHalfAway(double v)
+{
+    const double r = std::round(v);
+    if (!(r > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (!(r < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(r);
+}
 
 // The QNH of a 200 weather reply, published when it is plausible.
 void lf_takeQnh(zor::RtWeatherClient& c, const json& j)

@@ -81,6 +81,21 @@ TEST_F(AiPackagesTest, ActivePackagesGiveTheirSimObjectsComponents)
     EXPECT_TRUE(logHas("2 AI add-on packages found"));
 }
 
+// A manifest that cannot be read, whether a folder bears its name or a NUL in the path cuts it
+// to the root folder, skips that package only.
+TEST_F(AiPackagesTest, UnreadableManifestSkipsItsPackage)
+{
+    const fs::path folderManifest = dir() / "packages" / "FolderManifest";
+    fs::create_directories(folderManifest / "add-on.xml");
+    const fs::path one = package("One", {"<Category>SimObjects</Category>", "<Path>X</Path>"});
+    const std::vector<std::string> folders =
+        readAddOns({"[Package.0]", "Path=" + folderManifest.string(), "Active=true", "[Package.1]",
+                    std::string("Path=/\0\0", 6) + std::string(3, '\0') + "x", "Active=true", "[Package.2]",
+                    "Path=" + one.string(), "Active=true"});
+    EXPECT_EQ(folders, (std::vector<std::string>{"X"}));
+    EXPECT_TRUE(logHas((folderManifest / "add-on.xml").string() + " not found!"));
+}
+
 TEST_F(AiPackagesTest, CountLineOfAddOnsCfg)
 {
     const fs::path one = package("One", {"<Category>SimObjects</Category>", "<Path>X</Path>"});

@@ -111,6 +111,8 @@ TEST_F(RtParked, RecordFilters)
         {"no position", {{"400001", json::array({0.0005, 0.01, "A1", "A320", "PH-A", ago(1), "KLM1"})}}, "-"},
         {"integer latitude read as a number", {{"400001", json::array({52, kLon, "A1", "A320", "PH-A", ago(1), "K"})}}, "K"},
         {"time as text", {{"400001", rec("A1", "A320", "PH-A", 0, "KLM1")}}, "-"},
+        {"time beyond 64 bits", {{"400001", rec("A1", "A320", "PH-A", 1.7e137, "KLM1")}}, "-"},
+        {"time far below 1970", {{"400001", rec("A1", "A320", "PH-A", -1e19, "KLM1")}}, "-"},
     };
     for (const Case& k : cases) {
         json data = k.data;

@@ -235,6 +235,8 @@ TEST_F(RtReaderThreads, QnhRules)
         {R"({"QNH":1080})", 1080, ""},
         {R"({"QNH":1013.5})", 1014, ""},
         {R"({"QNH":"1013.7"})", 1013, ""},
+        {R"({"QNH":1e10})", 0, "===> Strange QNH 727251930 found in {"},
+        {R"({"QNH":-1e300})", 0, "===> Strange QNH -2147483648 found in {"},
         {R"({"QNH":"abc"})", 1013, "===> QNH string invalid arg: "},
         {R"({"QNH":"99999999999"})", 1013, "===> QNH string out of range: "},
         {R"({"QNH":true})", 1013, "===> No QNH found in {"},
