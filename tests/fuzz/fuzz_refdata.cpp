@@ -12,22 +12,9 @@
 #include "refdata/downloads.h"
 #include "refdata/version.h"
 #include "tests/fuzz/fuzz_target.h"
+#include "tests/support/settings_reset.h"
 
 namespace {
-
-void lf_resetSettings(const ParameterLoadLists& lists)
-{
-    for (auto* p : lists.checkBoxes)
-        p->resetToDefault();
-    for (auto* p : lists.hiddenInts)
-        p->resetToDefault();
-    for (auto* p : lists.editInts)
-        p->resetToDefault();
-    for (auto* p : lists.texts)
-        p->resetToDefault();
-    for (auto* p : lists.editTexts)
-        p->resetToDefault();
-}
 
 // Every setting's value as text, in load-list order.
 std::vector<std::string> lf_values(const ParameterLoadLists& lists)
@@ -55,7 +42,7 @@ void lf_load(const ParameterLoadLists& l)
 void lf_parameters(const std::string& bytes)
 {
     const ParameterLoadLists lists = gf_parameterLoadLists();
-    lf_resetSettings(lists);
+    tvnk_test::resetAllSettings();
     // Each input starts alone: the copies kept of unreadable files would pile up.
     std::filesystem::remove_all(gf_parametersFile().parent_path());
     fuzz::put(gf_parametersFile(), bytes);
@@ -65,7 +52,7 @@ void lf_parameters(const std::string& bytes)
         return;
     }
     const std::vector<std::string> first = lf_values(lists);
-    lf_resetSettings(lists);
+    tvnk_test::resetAllSettings();
     lf_load(lists);
     if (lf_values(lists) != first)
         fuzz::fail("parameters.xml written back does not read back as loaded");

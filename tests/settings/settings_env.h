@@ -16,25 +16,13 @@
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
+#include "tests/support/settings_reset.h"
 
 namespace settings_test {
 
 namespace fs = std::filesystem;
 
-inline void resetAllSettings()
-{
-    ParameterLoadLists lists = gf_parameterLoadLists();
-    for (auto* p : lists.checkBoxes)
-        p->resetToDefault();
-    for (auto* p : lists.hiddenInts)
-        p->resetToDefault();
-    for (auto* p : lists.editInts)
-        p->resetToDefault();
-    for (auto* p : lists.texts)
-        p->resetToDefault();
-    for (auto* p : lists.editTexts)
-        p->resetToDefault();
-}
+inline void resetAllSettings() { tvnk_test::resetAllSettings(); }
 
 inline std::string readFile(const fs::path& path)
 {
