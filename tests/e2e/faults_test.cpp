@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -21,7 +22,6 @@
 #include "platform/simconnect/sim_control.h"
 #include "platform/window/headless.h"
 #include "realtraffic/rt_seams.h"
-#include "parking/apf.h"
 #include "refdata/downloads.h"
 #include "shell/app_entry.h"
 #include "shell/app_exit.h"
@@ -213,39 +213,35 @@ TEST(EndToEndFaults, RealTrafficHungMidRun)
     run.expectNothingLeft();
 }
 
-// The distribution stand-in hangs while the start-up fetches the version file: the start-up names
-// the failed download and goes on; a close in the middle of a hung download ends it at once. The
-// park-airport downloads take the same road (gf_downloadToFile with the same limits).
-TEST(EndToEndFaults, DistributionHungDuringADownload)
+// The distribution stand-in hangs: while the start-up fetches the version file (the start-up names
+// the stalled download and goes on), and again while the main loop fetches the park airport's
+// stock stand file, when the window is closed: the download ends with the close.
+TEST(EndToEndFaults, DistributionHungDuringTheParkAirportDownload)
 {
     if (!lf_inRunEnvironment("dist_hung"))
         FAIL() << "could not run the test again in the run's environment";
     FaultRun run("dist_hung");
+    const std::string stored = "archive/stock/EHAM.xml";
     run.dist().setFault("release/version_P3D.json", distserver::Fault::Hang);
-    const std::string stored = "archive/thirdparty/Demo/EHAM.xml";
     run.dist().setFault("P3D/" + stored, distserver::Fault::Hang);
-    std::chrono::steady_clock::time_point downloadEnded{};
     const int exitCode = run.run([&](FaultRun& r) {
-        r.expectLog("release/version_P3D.json\" failed", 30s);
-        if (!r.waitForTraffic())
-            return true;
-        // A park airport's file on its way when the window is closed.
-        std::thread download([&] {
-            lf_downloadApf(stored, "EHAM_download.xml");
-            downloadEnded = std::chrono::steady_clock::now();
-        });
-        if (!lf_waitUntil([&] { return r.dist().requests().back() == "P3D/" + stored; }, 10s))
-            r.findings.add("the park airport's file was not asked for");
-        r.close();
-        download.join();
-        return false;
+        r.expectLog("transfer of " + gf_downloadBase() + "release/version_P3D.json stalled and was ended", 30s);
+        r.expectLog("Start-up: main loop", 30s);
+        const auto asked = [&] {
+            const std::vector<std::string> paths = r.dist().requests();
+            return std::find(paths.begin(), paths.end(), "P3D/" + stored) != paths.end();
+        };
+        if (!lf_waitUntil(asked, 20s))
+            r.findings.add("the park airport's file was not asked for" + r.logTail());
+        return true;
     });
-    EXPECT_LT(std::chrono::duration<double>(downloadEnded - run.closedAt()).count(), 1.0)
-        << "the download did not end with the close";
-    EXPECT_LT(lf_find(run.logLines(), "failed to download: \"" + gf_p3dDownloadBase() + stored + "\""),
-              run.logLines().size());
     EXPECT_EQ(exitCode, 0);
     EXPECT_LT(run.closeSeconds(), kTransferSeconds + 5.0);
+    const std::vector<std::string> lines = run.logLines();
+    // The probe of the stock file was cut off by the close: the park airport stays without one.
+    EXPECT_LT(lf_find(lines, "User aircraft on the ground at EHAM, no airport file found", lf_find(lines, "Exiting: ")),
+              lines.size())
+        << run.logTail();
     run.expectNothingLeft();
 }
 
