@@ -7,7 +7,7 @@
 TEST(VersionParse, TextAndJsonForms)
 {
     struct Case {
-        const char* text;
+        std::string text;
         Version expected;
     };
     const Case cases[] = {
@@ -28,6 +28,13 @@ TEST(VersionParse, TextAndJsonForms)
         {"[1,2,3]", {0, 0, 0}},
         {"99999999999.1.1", {0, 0, 0}},
         {"1.99999999999.1", {1, 0, 0}},
+        {"1234567", {123, 5, 7}},
+        {"1a22b333", {1, 22, 333}},
+        {"1.2.3x", {0, 0, 0}},
+        {"1..2.3", {0, 0, 0}},
+        {"1.2\n3", {0, 0, 0}},
+        {"7.7.", {0, 0, 0}},
+        {std::string(600, '5'), {0, 0, 0}},  // a long line of digits reads at once
     };
     for (const auto& c : cases)
         EXPECT_EQ(gf_parseVersion(c.text), c.expected) << c.text;
