@@ -313,6 +313,8 @@ ScriptedFlight standDeparture(double lat, double lon, double elevationFt, double
     b.leg(d.climbSeconds, 0, d.climbFpm, d.liftOffKt + 30);
     ScriptedFlight f = withPoints(start, b, "KLM1006", 0x4A0006);
     f.registration = "PH-BXF";
+    f.origin = "AMS";
+    f.destination = "LHR";
     return f;
 }
 
@@ -332,8 +334,8 @@ ScriptedFlight runwayArrival(double lat, double lon, double elevationFt, double 
         b.leg(a.rollSeconds, 0, 0, 20).turn(90, 10).straight(a.turnOffSeconds);
     }
     ScriptedFlight f = withPoints(start, b, "KLM1007", 0x4A0007);
-    f.origin = "EGLL";
-    f.destination = "EHAM";
+    f.origin = "LHR";
+    f.destination = "AMS";
     f.registration = "PH-BXG";
     return f;
 }

@@ -87,7 +87,8 @@ ScriptedFlight climbing(double lat, double lon, double start, double seconds);
 ScriptedFlight taxiWithCorner(double lat, double lon, double start, double seconds);
 ScriptedFlight taxiWithStop(double lat, double lon, double start, double seconds, double stopSeconds = 20);
 
-// Around a stand at (lat, lon) and an airport at `elevationFt`.
+// Around a stand at (lat, lon) and an airport at `elevationFt`, whose IATA code is
+// AMS in the routes of these flights.
 struct StandDeparture {
     double standHeadingDeg = 90;
     double parkedSeconds = 60;      // standing at the stand before it moves
