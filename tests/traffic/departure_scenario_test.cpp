@@ -8,6 +8,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/settings_catalogue.h"
+#include "parking/parking.h"
 #include "platform/simconnect/sim_control.h"
 #include "traffic/traffic.h"
 #include "phase_scenario.h"
@@ -149,6 +150,32 @@ TEST_F(Departure, APullOut)
     for (size_t i = 0; i < 10; ++i)  // nose first along the stand
         EXPECT_LT(std::abs(gf_angleDiff(m_tracks[i], kStandHeadingDeg * kDeg)), 2 * kDeg) << i;
     checkTrace(*objectOf(m_flight.callsign), 180);
+}
+
+// The data of a parked aircraft stop: it stays at its stand on one guessed
+// entry due a week on, the stand counting as free for others; then it goes.
+TEST_F(PhaseScenario, AParkedActWhoseDataStopKeepsItsStandForAWeek)
+{
+    const rtsim::ScriptedFlight f = rtsim::parkedAtStand(kLat, kLon, kElevation, kT0, kStandHeadingDeg, 120);
+    start({f});
+    Seen seen;
+    runWatching(f, 120 + 60, seen);  // its last record came at 120 s
+    const LiveAct* parked = act(f);
+    ASSERT_NE(parked, nullptr);
+    EXPECT_EQ(seen.phaseList(), (std::vector<int32_t>{Parked}));
+    EXPECT_EQ(parked->standId, 1);
+    EXPECT_EQ(parked->extrapolationCount, 1);
+    EXPECT_FALSE(g_parkposList.at(0).occupied);
+    EXPECT_GT(parked->buffer.back().dueCycle - g_cycleCount.load(), 60480000 - 20000);
+    const DWORD object = static_cast<DWORD>(parked->objectId);
+    const auto there = simstandin::object(object);
+    EXPECT_LT(gf_distanceNm({there->lat, there->lon}, {kLat, kLon}) * 1852, 1);
+    EXPECT_FALSE(there->removed);
+
+    g_cycleCount = parked->buffer.back().dueCycle - 100;
+    m_driver->run(400);
+    EXPECT_EQ(act(f), nullptr);
+    EXPECT_TRUE(simstandin::object(object)->removed);
 }
 
 }  // namespace
