@@ -8,33 +8,14 @@
 #include "foundation/settings_catalogue.h"
 #include "parking/parking.h"
 #include "platform/simconnect/sim_control.h"
-#include "realtraffic/query_box.h"
 #include "simlink/sim_ids.h"
-#include "tests/support/livery_catalogue_builder.h"
 #include "traffic/traffic.h"
 
 using namespace phase_scenario;
 
-const std::string phase_scenario::kTitle = "KLM Boeing 737-800 Phases";
-
 void PhaseScenario::SetUp()
 {
-    EngineTest::SetUp();
-    connectSim();
-    simstandin::addInstalledTitle({kTitle, "B738"});
-    tvnk_test::resetLiveryIndexAndMatching();
-    tvnk_test::buildLiveryCatalogue({{"KLM", "B738", kTitle}});
-    tvnk_test::finishLiveryIndex();
-    simstandin::setTerrainElevation(kElevation);
-    simstandin::UserAircraft user = simstandin::userAircraft();
-    user.lat = kLat + 0.3;  // 18 nm north: no collision rule applies
-    user.lon = kLon;
-    user.altitude = kElevation + 5;
-    simstandin::setUserAircraft(user);
-    m_savedRange = g_trafficRangeNm.load();
-    m_savedMetres = g_trafficRangeMetres.load();
-    g_trafficRangeNm = 60;
-    g_trafficRangeMetres = 60 * 1852 + 10000;
+    ScriptedTest::SetUp();
     {
         std::lock_guard lock(g_parkAirportMutex);
         g_parkAirport = Airport{"EHAM", "AMS", kLat, kLon, kElevation};
@@ -47,15 +28,11 @@ void PhaseScenario::SetUp()
 
 void PhaseScenario::TearDown()
 {
-    gf_setRtHandOver(false);
-    g_trafficRangeNm = m_savedRange;
-    g_trafficRangeMetres = m_savedMetres;
     {
         std::lock_guard lock(g_parkAirportMutex);
         g_parkAirport = Airport{};
     }
-    tvnk_test::resetLiveryIndexAndMatching();
-    EngineTest::TearDown();
+    ScriptedTest::TearDown();
 }
 
 void PhaseScenario::start(std::vector<rtsim::ScriptedFlight> flights)

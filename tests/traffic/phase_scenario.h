@@ -1,7 +1,7 @@
 #pragma once
 // Scripted flights through the parser, the engine and the link into the stand-in
-// simulator, around a park airport with one stand: the act's phases cycle by
-// cycle, the object's events and its trace.
+// simulator, around a park airport with one stand facing east at the airport's
+// reference point: the act's phases cycle by cycle, the object's events and its trace.
 
 #include <functional>
 #include <optional>
@@ -10,22 +10,21 @@
 
 #include "tests/support/replay_driver.h"
 #include "tools/rtserver/rt_scripted.h"
-#include "engine_fixture.h"
+#include "scripted_fixture.h"
 
 namespace phase_scenario {
 
-constexpr double kLat = 52.3;
-constexpr double kLon = 4.76;
-constexpr double kElevation = -11;
-constexpr double kT0 = 1797000000;
+using scripted::kElevation;
+using scripted::kLat;
+using scripted::kLon;
+using scripted::kT0;
 constexpr double kStandHeadingDeg = 90;
 constexpr double kStandRadiusNm = 0.02;
 constexpr double kStaticCg = 8;
-extern const std::string kTitle;
 
 }  // namespace phase_scenario
 
-class PhaseScenario : public EngineTest {
+class PhaseScenario : public ScriptedTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -63,6 +62,4 @@ protected:
 
     rtsim::ScriptedTraffic m_traffic;
     std::optional<tvnk_test::ReplayDriver> m_driver;
-    double m_savedRange = 0;
-    int32_t m_savedMetres = 0;
 };
