@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/clock.h"
 #include "foundation/settings_catalogue.h"
 #include "liveries/liveries.h"
 #include "liveries/livery_matching.h"
@@ -452,6 +453,69 @@ TEST_F(Gate, WithoutAStandAStandingActWaitsForItsNextEntry)
     lf_creationGate(rolling);
     EXPECT_EQ(rolling.status, CreationRequested);
     EXPECT_EQ(rolling.phase, Taxi);
+}
+
+}  // namespace
+
+namespace {
+
+// An aircraft standing at the park airport, or rolling slowly to a stop there,
+// is created parked at the stand it stands by: the stand's position and heading
+// are its own, the stand is taken and learns it.
+TEST_F(Gate, AStandingActIsCreatedParkedAtTheStandItStandsBy)
+{
+    zor::FakeClock clock(1797000000);
+    zor::ScopedClock scoped(clock);
+    PosEntry still = entryAt(50, 8, 5200, 0);
+    still.stationary = 1;
+    struct Case {
+        const char* name;
+        std::vector<PosEntry> entries;
+        bool parked;
+    } cases[] = {
+        {"standing", {entryAt(50, 8, 5100, 0), still}, true},
+        {"rolling to a stop", {entryAt(50, 8, 5100, 4), entryAt(50.0001, 8, 5200, 3), entryAt(50.0002, 8, 5300, 0)},
+         true},
+        {"taxiing past", {entryAt(50, 8, 5100, 15), entryAt(50.001, 8, 5200, 15)}, false},
+    };
+    for (const Case& c : cases) {
+        gf_resetTraffic();
+        {
+            std::lock_guard lock(g_parkAirportMutex);
+            g_parkAirport = Airport{"EDDF", "FRA", 50, 8, 364};
+        }
+        g_parkposList.clear();
+        addStand(1, 50.0003, 8.0001);  // 34 m from (50, 8)
+        g_parkposList.back().heading = 1.25;
+        g_softLearnGuard.clear();
+        LiveAct& act = waiting(c.entries);
+        act.identity.registration = "D-AIZZ";
+        lf_creationGate(act);
+        ASSERT_EQ(act.status, CreationRequested) << c.name;
+        EXPECT_EQ(act.previousPhase, New) << c.name;
+        if (!c.parked) {
+            EXPECT_EQ(act.phase, Taxi) << c.name;
+            EXPECT_EQ(act.standId, 0) << c.name;
+            EXPECT_FALSE(g_parkposList.back().occupied) << c.name;
+            continue;
+        }
+        EXPECT_EQ(act.phase, Parked) << c.name;
+        EXPECT_EQ(act.standId, 1) << c.name;
+        EXPECT_EQ(act.standLat, 50.0003) << c.name;
+        EXPECT_EQ(act.standHeading, 1.25) << c.name;
+        ASSERT_EQ(act.buffer.size(), 1u) << c.name;
+        const PosEntry& f = act.buffer.front();
+        EXPECT_TRUE(f.stationary && f.groundSpeed == 0) << c.name;
+        EXPECT_EQ(f.lat, 50.0003) << c.name;
+        EXPECT_EQ(f.lon, 8.0001) << c.name;
+        EXPECT_NEAR(f.track, 1.25 / kDeg, 1e-9) << c.name;
+        EXPECT_EQ(act.lat, 50.0003) << c.name;  // created on the stand, facing along it
+        EXPECT_EQ(act.heading, 1.25) << c.name;
+        EXPECT_TRUE(g_parkposList.back().occupied) << c.name;
+        EXPECT_EQ(act.parkedSince, int64_t{1797000000} * 10000000) << c.name;
+        ASSERT_EQ(g_softLearnGuard.size(), 1u) << c.name;  // the stand learned it
+        EXPECT_EQ(g_softLearnGuard[0].id, act.id) << c.name;
+    }
 }
 
 }  // namespace
