@@ -73,7 +73,10 @@ void ReplayDriver::run(int32_t cycles)
     for (int32_t i = 0; i < cycles; ++i, ++m_ran) {
         if (m_ran % 200 == 0)
             takeReply(m_traffic.liveReply(rtTime()));
-        gf_trafficCycle();
+        if (cycle)
+            cycle();
+        else
+            gf_trafficCycle();
         if (m_ran % 3 == 2) {
             simstandin::pumpFrame(static_cast<float>(k_frameRate));
             dispatchAllSim();

@@ -6,6 +6,7 @@
 // frame and the link's dispatch every third cycle.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "realtraffic/rt_client.h"
@@ -28,6 +29,8 @@ public:
     void run(int32_t cycles);
 
     zor::RtTrafficClient client;
+    // The engine's cycle, gf_trafficCycle when empty; a benchmark wraps it to time it.
+    std::function<void()> cycle;
 
 private:
     void takeReply(const std::string& reply);
