@@ -167,6 +167,7 @@ TEST_F(ScriptedTracks, ArrivalsTouchDownTouchAndGoOrGoAround)
         double lowest = 1e9;
         for (double t = kT0; t <= f.end(); t += 1) lowest = std::min(lowest, f.sampleAt(t).altitudeFt);
         EXPECT_NEAR(lowest, atEnd.altitudeFt, 0.01);
+        EXPECT_NEAR(parsed(f, down - 60)->pos.airspeed, a.approachKt, 1e-9);  // the ground speed, no wind
         std::optional<RtLiveRecord> after = parsed(f, down + 4);
         ASSERT_TRUE(after);
         EXPECT_EQ(after->pos.airborne != 0, k.goAroundFt >= 0);
