@@ -139,6 +139,8 @@ std::string lf_checkLiveObjects(const rtsim::TrafficScenario& scenario)
             faults += " " + o.atcId + " not released and frozen;";
         if (o.lastEventData.count("NAV_LIGHTS_SET") == 0 || o.lastEventData.count("LOGO_LIGHTS_SET") == 0)
             faults += " " + o.atcId + " without its light set;";
+        if (rtsim::AirportScript::isScripted(o.atcId))
+            continue;  // the stand-in's scripted flights at EHAM
         const auto flight = std::find_if(scenario.flights().begin(), scenario.flights().end(),
                                          [&](const rtsim::Flight& f) { return f.callsign == o.atcId; });
         if (flight == scenario.flights().end()) {

@@ -9,6 +9,7 @@
 #include "parking/stands.h"
 #include "simlink/user_aircraft.h"
 #include "tests/parking/server_fixture.h"
+#include "tools/rtserver/rt_airport_script.h"
 #include "tools/runfolder/run_airport.h"
 #include "tools/runfolder/run_folder.h"
 #include "tools/runfolder/run_liveries.h"
@@ -38,7 +39,9 @@ TEST_F(RunAirportTest, TheStockFileOfTheRunReadsBackWithItsStandsAndOptions)
     EXPECT_EQ(file.publisher, "stock");
     EXPECT_EQ(file.altitude, -11);
     EXPECT_FALSE(logHas("meta data incorrect?"));
-    ASSERT_EQ(g_parkposList.size(), 53U);  // 30 % of it: 16 statics
+    ASSERT_EQ(g_parkposList.size(), 56U);  // 30 % of it: 17 statics
+    for (const rtsim::ScriptStand& s : rtsim::scriptStands(runfolder::rtAirport(place)))
+        EXPECT_NE(lf_findParkposById(s.name), nullptr) << s.name;
 
     // S1..S12 where the RealTraffic stand-in reports its parked aircraft, and none overlapping.
     const std::vector<rtsim::ParkedStand> spots = rtsim::parkedStands(runfolder::rtAirport(place));

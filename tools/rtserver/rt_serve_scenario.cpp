@@ -23,14 +23,32 @@ Box boxOf(const std::string& body)
     return b;
 }
 
-void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
-                   std::function<double()> epochSeconds, int rrl, int parkedStands)
+nlohmann::json scenarioLiveData(const TrafficScenario& scenario, const AirportScript& script, double t, const Box& box)
 {
+    nlohmann::json data = scenario.liveData(t, box);
+    const nlohmann::json scripted = script.at(t).liveData(t, box);
+    for (const auto& [hex, record] : scripted.items())
+        data[hex] = record;
+    return data;
+}
+
+void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
+                   std::function<double()> epochSeconds, int rrl, int parkedStands, double scriptStart)
+{
+    const auto script = std::make_shared<const AirportScript>(scenario->airport(), scriptStart);
     server.setFallback(Route::LiveTraffic, [=](const Recorded& rec) {
-        return Reply::json(scenario->liveReply(epochSeconds(), boxOf(rec.body), rrl));
+        const nlohmann::json reply = {
+            {"status", 200}, {"rrl", rrl}, {"data", scenarioLiveData(*scenario, *script, epochSeconds(), boxOf(rec.body))}};
+        return Reply::json(reply.dump());
     });
     server.setFallback(Route::BufferedTraffic, [=](const Recorded& rec) {
-        return Reply::json(scenario->bufferedReply(epochSeconds(), boxOf(rec.body), 5, 6, rrl));
+        const double t = epochSeconds();
+        const Box box = boxOf(rec.body);
+        nlohmann::json data = nlohmann::json::object();
+        for (int i = 0; i < 5; ++i)
+            data["buffer_" + std::to_string(i)] = scenarioLiveData(*scenario, *script, t - i * 6, box);
+        const nlohmann::json reply = {{"status", 200}, {"rrl", rrl}, {"data", data}};
+        return Reply::json(reply.dump());
     });
     server.setFallback(Route::ParkedTraffic, [=](const Recorded&) {
         return Reply::json(scenario->parkedReply(epochSeconds(), parkedStands));

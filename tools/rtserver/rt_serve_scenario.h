@@ -3,6 +3,7 @@
 // The scenario or traffic is read-only and may be shared with the test's thread.
 #pragma once
 
+#include "tools/rtserver/rt_airport_script.h"
 #include "tools/rtserver/rt_scripted.h"
 #include "tools/rtserver/rt_server.h"
 #include "tools/rtserver/rt_traffic_gen.h"
@@ -15,8 +16,13 @@ namespace rtsim {
 // Box of a traffic request body (top, bottom, left, right); the whole world when absent.
 Box boxOf(const std::string& body);
 
+// The records of the scenario's traffic and of the script's flights inside the box at a time.
+nlohmann::json scenarioLiveData(const TrafficScenario& scenario, const AirportScript& script, double epochSeconds,
+                                const Box& box);
+// The scenario's traffic and, at its airport, the scripted flights whose cycles start at scriptStart.
 void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
-                   std::function<double()> epochSeconds, int rrl = 2000, int parkedStands = 12);
+                   std::function<double()> epochSeconds, int rrl = 2000, int parkedStands = 12,
+                   double scriptStart = 0);
 // The same for scripted flights: live and buffered traffic requests only.
 void serveScripted(Server& server, std::shared_ptr<const ScriptedTraffic> traffic,
                    std::function<double()> epochSeconds, int rrl = 2000);

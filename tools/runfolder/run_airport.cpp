@@ -1,5 +1,7 @@
 #include "tools/runfolder/run_airport.h"
 
+#include "tools/rtserver/rt_airport_script.h"
+
 #include <set>
 #include <string>
 #include <utility>
@@ -61,6 +63,9 @@ tvnk_test::ApfSpec stockAirport(const Place& place)
     for (const rtsim::ParkedStand& s : rtsim::parkedStands(airport))
         stands.push_back(tvnk_test::ApfStand::full(s.name, s.lat, s.lon, airport.runwayHeadingDeg, 18));
     stands.push_back(tvnk_test::ApfStand::full(kUserGate, place.lat, place.lon, 240, 30));
+    // The stands of the stand-in's scripted departure and arrivals.
+    for (const rtsim::ScriptStand& s : rtsim::scriptStands(airport))
+        stands.push_back(tvnk_test::ApfStand::full(s.name, s.lat, s.lon, s.headingDeg, 30));
     // Four rows of ten gates on the other side of the user, 100 m apart: a 36 m radius takes
     // every type of the run without touching a neighbour.
     const std::vector<std::pair<std::string, std::string>> pairs = lf_liveryPairs();
