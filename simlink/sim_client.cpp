@@ -44,6 +44,32 @@ void gf_initSimConnectQueues(int p3dVersion)
 
 namespace {
 
+void lf_countedDispatch(SIMCONNECT_RECV* message, DWORD size, void* delivered)
+{
+    ++*static_cast<int*>(delivered);
+    lf_dispatch(message, size, nullptr);
+}
+
+}  // namespace
+
+// The simulator hands out one message a call. A poll takes every message waiting,
+// so that the by-type replies about hundreds of aircraft (up to five times a second
+// while one flares) neither pile up nor hold up the frames queued behind them.
+HRESULT gf_dispatchWaiting()
+{
+    constexpr int k_maxMessagesPerPoll = 5000;  // the stop request is still seen between two polls
+    HRESULT result = S_OK;
+    for (int taken = 0; taken < k_maxMessagesPerPoll; ++taken) {
+        int delivered = 0;
+        result = SimConnect_CallDispatch(g_hSimConnect, &lf_countedDispatch, &delivered);
+        if (result != S_OK || delivered == 0)
+            break;
+    }
+    return result;
+}
+
+namespace {
+
 // Raises the timer resolution for as long as the dispatch loop runs, also when it
 // is left by an exception.
 struct TimerPeriod {
@@ -61,7 +87,7 @@ bool lf_dispatchLoop(const std::stop_token& stop)
 {
     TimerPeriod period;
     while (!stop.stop_requested()) {
-        const HRESULT result = SimConnect_CallDispatch(g_hSimConnect, &lf_dispatch, nullptr);
+        const HRESULT result = gf_dispatchWaiting();
         const auto after = gf_steadyNow();
         if (result != S_OK && gf_simQuitReceived()) {
             g_flightRunning.exchange(0);

@@ -12,6 +12,8 @@
 
 // Routes one message; the dispatch procedure given to SimConnect_CallDispatch.
 void lf_dispatch(SIMCONNECT_RECV* message, DWORD size, void* context);
+// Delivers every message waiting (up to a bound); the result of the last call.
+HRESULT gf_dispatchWaiting();
 void lf_onOpen(const SIMCONNECT_RECV_OPEN* open);
 void lf_onException(const SIMCONNECT_RECV_EXCEPTION* exception);
 void lf_onEvent(const SIMCONNECT_RECV_EVENT* event);

@@ -1,5 +1,5 @@
 // The aircraft around the user: helicopters beside airplanes, tail numbers as the
-// simulator keeps them, the radius limit, and keeping up with one message a dispatch.
+// simulator keeps them, the radius limit, and a poll that takes every waiting message.
 
 #include <algorithm>
 #include <cmath>
@@ -266,28 +266,27 @@ PollingFigures lf_pollFor10Seconds(bool allMessagesPerDispatch)
 
 }  // namespace
 
-// The figures (virtual time, so the same on every machine): with one message a dispatch
-// and 1 ms polling the link keeps up, as nothing is left of a second's 501 by-type
-// replies and 60 frames when the next request goes out (at most 486 wait when a frame
-// comes) and all 600 frames are flushed. But the 501 replies go out one a millisecond,
-// ahead of the frames queued behind them: a flush waits up to 30.1 frame periods
-// (502 ms), for 300 of the 600 frames (the 30 of every second that follow a request).
-// Delivering every waiting message a dispatch keeps every flush within 0.06 frames.
+// The figures (virtual time, so the same on every machine): 500 aircraft answer each
+// second's by-type request with 501 replies. Whether the simulator hands out one message
+// a call or all that wait, a poll of the link takes them all, so every one of the 600
+// frames is flushed within a frame period (0.06 at most) and at most two messages wait
+// when a frame comes. Taken one a millisecond, the replies held each frame behind them
+// for up to 30 frame periods.
 using SimLinkPolling = SimLinkTest;
 
-TEST_F(SimLinkPolling, OneMessageADispatchKeepsUpWithFiveHundredAircraftButFlushesWaitBehindTheirReplies)
+TEST_F(SimLinkPolling, APollTakesEveryWaitingMessageSoFiveHundredAircraftNeverHoldUpAFlush)
 {
     struct Case {
         bool allMessages;
         double maxDelayFrames;
         size_t maxDelayed;
-    } cases[] = {{false, 31.0, 310}, {true, 1.0, 0}};
+    } cases[] = {{false, 1.0, 0}, {true, 1.0, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.allMessages ? "every message a dispatch" : "one message a dispatch");
         const PollingFigures f = lf_pollFor10Seconds(k.allMessages);
         EXPECT_EQ(f.framesFlushed, 600u);
         EXPECT_EQ(f.maxWaitingAtRequest, 0u);
-        EXPECT_LE(f.maxWaitingAtFrame, 501u);
+        EXPECT_LE(f.maxWaitingAtFrame, 2u);
         EXPECT_LE(f.maxDelayFrames, k.maxDelayFrames);
         EXPECT_LE(f.delayedFrames, k.maxDelayed);
         std::printf("all messages %d: %zu frames flushed, at most %zu waiting at a frame, %zu at a request, "

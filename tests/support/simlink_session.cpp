@@ -43,25 +43,9 @@ void simConnect()
     lf_setUpSimConnect();
 }
 
-namespace {
-
-void lf_countedDispatch(SIMCONNECT_RECV* message, DWORD size, void* delivered)
-{
-    ++*static_cast<int*>(delivered);
-    lf_dispatch(message, size, nullptr);
-}
-
-}  // namespace
-
 void simDispatch()
 {
-    // The simulator hands out one message a call: call until nothing waits, as the link's polling does
-    // between two frames.
-    int delivered = 0;
-    do {
-        delivered = 0;
-        SimConnect_CallDispatch(g_hSimConnect, &lf_countedDispatch, &delivered);
-    } while (delivered > 0);
+    gf_dispatchWaiting();
 }
 
 void simFrame()
