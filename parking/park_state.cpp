@@ -18,6 +18,24 @@ std::set<uint32_t> g_candidateHexIds;
 std::vector<StaticCandidate> g_staticCandidates;
 std::vector<SoftLearnGuard> g_softLearnGuard;
 
+Parkpos* gf_standByNumber(int32_t number)
+{
+    if (number == 0)
+        return nullptr;
+    for (Parkpos& stand : g_parkposList)
+        if (stand.number == number)
+            return &stand;
+    return nullptr;
+}
+
+std::string gf_standIdText(int32_t number)
+{
+    if (number == 0)
+        return "sid==0?";
+    const Parkpos* stand = gf_standByNumber(number);
+    return stand != nullptr ? stand->id : "unknown";
+}
+
 Airport gf_parkAirportCopy()
 {
     std::lock_guard lock(g_parkAirportMutex);

@@ -45,7 +45,7 @@ static bool lf_touchesCandidate(const Parkpos& stand, const std::string& type)
         for (const StaticCandidate& c : g_staticCandidates) {
             if (c.standNumber != n)
                 continue;
-            const Parkpos* other = lf_standByNumber(n);
+            const Parkpos* other = gf_standByNumber(n);
             if (other != nullptr &&
                 gf_distanceNm(LatLon{other->latitude, other->longitude}, LatLon{stand.latitude, stand.longitude}) <
                     gf_halfSpan(c.type) + gf_halfSpan(type))

@@ -129,6 +129,11 @@ extern std::set<uint32_t> g_candidateHexIds;
 extern std::vector<StaticCandidate> g_staticCandidates;  // main-loop thread
 extern std::vector<SoftLearnGuard> g_softLearnGuard;     // main-loop thread
 
+// The stand with this number in the stand table; nullptr for 0 or an unknown number.
+Parkpos* gf_standByNumber(int32_t number);
+// The stand's id for log lines: "sid==0?" for number 0, "unknown" when no stand has it.
+std::string gf_standIdText(int32_t number);
+
 // ---- Services ----
 
 void gf_checkParkAirport(bool loadNow);

@@ -57,7 +57,7 @@ bool lf_starredMatch(const std::string& staticCallsign, const std::string& calls
 
 void lf_takeStandOf(int32_t number)
 {
-    if (Parkpos* stand = lf_standByNumber(number))
+    if (Parkpos* stand = gf_standByNumber(number))
         lf_takeStand(*stand);
 }
 
@@ -176,11 +176,11 @@ void lf_judgeOptionStatics(WeekTime now)
                 g_staticStayers.push_back(lf_stayerOf(act));
             continue;
         }
-        const Parkpos* stand = lf_standByNumber(act.standId);
+        const Parkpos* stand = gf_standByNumber(act.standId);
         bool decided = false;
         if (stand != nullptr) {
             for (int32_t n : stand->overlaps) {
-                const Parkpos* other = lf_standByNumber(n);
+                const Parkpos* other = gf_standByNumber(n);
                 if (other == nullptr)
                     continue;
                 const double d = gf_distanceNm(LatLon{act.standLat, act.standLon}, LatLon{other->latitude, other->longitude});
@@ -217,7 +217,7 @@ void lf_markDepartures(WeekTime now)
             continue;
         if (!s.previousCallsign.empty() && s.callsign.find(s.previousCallsign) == std::string::npos)
             continue;
-        const Parkpos* stand = lf_standByNumber(s.standNumber);
+        const Parkpos* stand = gf_standByNumber(s.standNumber);
         if (stand == nullptr)
             continue;
         const std::string bare =
@@ -297,7 +297,7 @@ void lf_removeLongestParkedLive(int64_t count)
     for (int64_t i = 0; i < count && i < static_cast<int64_t>(parked.size()); ++i) {
         LiveAct& act = *parked[static_cast<size_t>(i)];
         gf_removeAct(act);
-        lf_logInfo(fmt::format("live parked {} at {} removed", act.identity.logText(), lf_standIdText(act.standId)));
+        lf_logInfo(fmt::format("live parked {} at {} removed", act.identity.logText(), gf_standIdText(act.standId)));
     }
 }
 
@@ -438,7 +438,7 @@ void gf_enforceMaxPark(bool parkingNow)
     const int64_t c = g_mainWindow.wantedStatics.load();
     const int64_t p = parkingNow ? 1 : 0;
     if (!INITIAL_LOAD_ONLY.value() && c > 0 && c < p + i && longest != nullptr) {
-        lf_logInfo(fmt::format("{:}: {:8} max park exceeded, removed", lf_standIdText(longest->standId),
+        lf_logInfo(fmt::format("{:}: {:8} max park exceeded, removed", gf_standIdText(longest->standId),
                                longest->identity.callsign));
         gf_removeAct(*longest);
     }

@@ -60,27 +60,11 @@ WeekTime lf_weekTimeBefore(WeekTime now, int64_t offset)
     return gf_makeWeekTime(static_cast<int>(at / 48) + 1, static_cast<int>(at % 48));
 }
 
-Parkpos* lf_standByNumber(int32_t number)
-{
-    for (Parkpos& stand : g_parkposList)
-        if (stand.number == number)
-            return &stand;
-    return nullptr;
-}
-
-std::string lf_standIdText(int32_t number)
-{
-    if (number == 0)
-        return "sid==0?";
-    const Parkpos* stand = lf_standByNumber(number);
-    return stand != nullptr ? stand->id : "unknown";
-}
-
 void lf_takeStand(Parkpos& stand)
 {
     stand.usedByStatic = 1;
     for (int32_t n : stand.overlaps)
-        if (Parkpos* other = lf_standByNumber(n))
+        if (Parkpos* other = gf_standByNumber(n))
             other->blocked = 1;
 }
 

@@ -53,10 +53,6 @@ void gf_resetStaticParking();
 int32_t lf_weekTimeAge(WeekTime t, WeekTime now);
 // The week time offset half-hours before now.
 WeekTime lf_weekTimeBefore(WeekTime now, int64_t offset);
-// The stand with that number; nullptr when none.
-Parkpos* lf_standByNumber(int32_t number);
-// The stand's id for log lines: "sid==0?" for number 0, "unknown" when no stand has it.
-std::string lf_standIdText(int32_t number);
 // The stand gets usedByStatic and its overlaps blocked.
 void lf_takeStand(Parkpos& stand);
 // Clears usedByStatic, reserved and blocked on every stand.

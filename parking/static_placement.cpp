@@ -50,7 +50,7 @@ bool lf_liveAtStand(const StaticCandidate& c, const Parkpos& stand)
         }
         if (std::find(stand.overlaps.begin(), stand.overlaps.end(), live.standId) != stand.overlaps.end()) {
             lf_logInfo(fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly colliding",
-                                   stand.id, c.callsign, live.identity.callsign, lf_standIdText(live.standId)));
+                                   stand.id, c.callsign, live.identity.callsign, gf_standIdText(live.standId)));
             return true;
         }
     }
@@ -65,7 +65,7 @@ void gf_placeNextStatic()
         return;
     const StaticCandidate c = std::move(g_staticCandidates.back());
     g_staticCandidates.pop_back();
-    Parkpos* stand = lf_standByNumber(c.standNumber);
+    Parkpos* stand = gf_standByNumber(c.standNumber);
     if (stand != nullptr && lf_liveAtStand(c, *stand))
         return;
     if (stand == nullptr) {

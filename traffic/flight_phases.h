@@ -7,8 +7,6 @@
 
 #include "traffic/acts.h"
 
-struct Parkpos;
-
 // ---- Air legs ----
 
 // The air leg whose front and next entries both report the ground.
@@ -35,8 +33,6 @@ bool allAirborneAhead(const LiveAct& act);
 bool allAboveVrAhead(const LiveAct& act);
 void pullOut(LiveAct& act);
 void pushBack(LiveAct& act);
-// The stand of the act's standId in the stand table, or null.
-Parkpos* lf_actStand(const LiveAct& act);
 
 // ---- Dry buffer ----
 

@@ -114,11 +114,6 @@ void lf_rotationCheck(LiveAct& act, int32_t n)
 
 }  // namespace
 
-Parkpos* lf_actStand(const LiveAct& act)
-{
-    return act.standId == 0 ? nullptr : gf_standByNumber(act.standId);
-}
-
 void prepareGroundLeg(LiveAct& act)
 {
     switch (act.phase) {

@@ -127,7 +127,7 @@ void recreateForNewLivery(LiveAct& act)
     if (act.phase == Parked) {
         if (act.buffer.size() > 1) {
             if (LOG.value())
-                gf_logLine(fmt::format("{:8}: {} {} livery change stream.size: {} !", lf_standIdText(act.standId),
+                gf_logLine(fmt::format("{:8}: {} {} livery change stream.size: {} !", gf_standIdText(act.standId),
                                        act.identity.callsign, gf_utcClockText(), act.buffer.size()));
             act.buffer.resize(1);
         }
@@ -169,7 +169,7 @@ void lf_removeGhost(const std::string& callsign)
         if (LOG.value()) {
             if (ghost.phase == Parked)
                 gf_logLine(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}",
-                                       lf_standIdText(ghost.standId), ghostCallsign, callsign));
+                                       gf_standIdText(ghost.standId), ghostCallsign, callsign));
             else
                 gf_logIndented(fmt::format("{:8} is a ghost and will be removed, continue with {}", ghostCallsign,
                                            callsign));

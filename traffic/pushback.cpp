@@ -78,11 +78,8 @@ void pullOut(LiveAct& act)
     gf_queueClientEvent(act.objectId, EVT_ENGINE_AUTO_START, 0);
     setThrottle(act, 0);
     setFlaps(act, 1);
-    if (LOG.value()) {
-        const Parkpos* stand = lf_actStand(act);
-        const std::string name = act.standId == 0 ? "sid==0?" : stand != nullptr ? stand->id : "unknown";
-        gf_logLine(fmt::format("{:8}: {:8} pulling out", name, act.identity.callsign));
-    }
+    if (LOG.value())
+        gf_logLine(fmt::format("{:8}: {:8} pulling out", gf_standIdText(act.standId), act.identity.callsign));
 }
 
 void pushBack(LiveAct& act)
@@ -90,7 +87,7 @@ void pushBack(LiveAct& act)
     act.extrapolationCount = 0;
     lf_forgetGroundTurn(act);
     const double r = lf_wrapTwoPi(act.standHeading + k_pi);
-    const Parkpos* stand = lf_actStand(act);
+    const Parkpos* stand = gf_standByNumber(act.standId);
     if (stand == nullptr) {
         // No path: the act follows its reported positions, and has left.
         act.leaveStandPending = 0;

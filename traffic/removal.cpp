@@ -12,16 +12,6 @@
 #include "simlink/user_aircraft.h"
 #include "traffic/traffic.h"
 
-Parkpos* gf_standByNumber(int32_t number)
-{
-    if (number == 0)
-        return nullptr;
-    for (Parkpos& stand : g_parkposList)
-        if (stand.number == number)
-            return &stand;
-    return nullptr;
-}
-
 void gf_freeStand(int32_t number)
 {
     if (Parkpos* stand = gf_standByNumber(number))

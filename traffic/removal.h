@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-struct Parkpos;
-
 // Removes the live act in the simulator farthest from the user when it lies
 // more than 0.1 nm beyond the distance (nm); true when there was none.
 bool lf_removeFarthestLive(double distanceNm);
 
-// The stand with this number in the stand table; nullptr for 0 or an unknown number.
-Parkpos* gf_standByNumber(int32_t number);
 // The stand with this number (if any) is no longer occupied.
 void gf_freeStand(int32_t number);

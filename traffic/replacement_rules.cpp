@@ -61,14 +61,14 @@ bool gf_staticDuplicatesLive(const StaticAct& statik, const LiveDuplicateRule& r
     const AcIdentity& other = live.identity;
     if (statik.source == 0 && statik.ptHexId == live.id) {
         if (LOG.value())
-            gf_logLine(fmt::format("{:8}: {:8} removed, new {} {} has same hexid", lf_standIdText(statik.standId),
+            gf_logLine(fmt::format("{:8}: {:8} removed, new {} {} has same hexid", gf_standIdText(statik.standId),
                                    own.callsign, lf_groundText(rule.onGround), other.callsign));
         return true;
     }
     if (!other.registration.empty() && other.registration == own.registration) {
         if (LOG.value())
             gf_logLine(fmt::format("{:8}: {:8} {} removed, new {} {} has same regcode {}",
-                                   lf_standIdText(statik.standId), own.callsign, own.airlineTypeText(),
+                                   gf_standIdText(statik.standId), own.callsign, own.airlineTypeText(),
                                    lf_groundText(rule.onGround), other.callsign, other.registration));
         return true;
     }
@@ -76,7 +76,7 @@ bool gf_staticDuplicatesLive(const StaticAct& statik, const LiveDuplicateRule& r
         return false;
     if (LOG.value())
         gf_logLine(fmt::format("{:8}: {:8} \"{} {}\" removed, new {} {} \"{} {}\" has {} callsign",
-                               lf_standIdText(statik.standId), own.callsign, own.previousCallsign,
+                               gf_standIdText(statik.standId), own.callsign, own.previousCallsign,
                                own.coupledCallsign, lf_groundText(rule.onGround), other.callsign,
                                other.previousCallsign, other.coupledCallsign,
                                other.callsign == own.previousCallsign ? "same" : "coupled"));
@@ -111,7 +111,7 @@ bool removeStaticIfColliding(const LiveAct& live, StaticAct& statik)
         return false;
     if (LOG.value())
         gf_logLine(fmt::format("{:8}: {:8} removed for collision avoidance with live {}",
-                               lf_standIdText(statik.standId), statik.identity.callsign, live.identity.callsign));
+                               gf_standIdText(statik.standId), statik.identity.callsign, live.identity.callsign));
     gf_removeAct(statik);
     return true;
 }

@@ -63,14 +63,6 @@ void lf_eraseUnordered(std::vector<A>& acts, A* act)
     acts.pop_back();
 }
 
-std::string lf_standIdText(int32_t standId)
-{
-    if (standId == 0)
-        return "sid==0?";
-    const Parkpos* stand = gf_standByNumber(standId);
-    return stand != nullptr ? stand->id : "unknown";
-}
-
 void lf_onGroundData(const SimMsg& m)
 {
     LiveAct* act = lf_findByObject(g_liveActs, m.objectId);
@@ -227,7 +219,7 @@ bool lf_onLiveCreated(LiveAct& act, const SimMsg& m)
         if (act.phase == Parked) {
             act.parkedSlot = g_weekTime.load();
             if (LOG.value() && !act.recreated)
-                gf_logLine(fmt::format("{:8}: {:8} parks", lf_standIdText(act.standId), act.identity.callsign));
+                gf_logLine(fmt::format("{:8}: {:8} parks", gf_standIdText(act.standId), act.identity.callsign));
             std::erase_if(g_staticCandidates,
                           [&](const StaticCandidate& c) { return c.standNumber == act.standId; });
         }
@@ -313,7 +305,7 @@ bool lf_parkStaticAfterCreation(SimMsg& c, StaticAct& s)
     shutDownAtStand(s);
     c.counter = -1;
     if (LOG.value())
-        gf_logLine(fmt::format("{:8}: {:8} parked", lf_standIdText(s.standId), s.identity.callsign));
+        gf_logLine(fmt::format("{:8}: {:8} parked", gf_standIdText(s.standId), s.identity.callsign));
     if (s.removeWhenCreated)
         gf_removeAct(s);
     return true;

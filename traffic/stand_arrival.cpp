@@ -157,7 +157,7 @@ void arriveAtStand(LiveAct& act)
         return;
     }
     lf_changePhase(act, Parked);
-    if (Parkpos* stand = lf_actStand(act))
+    if (Parkpos* stand = gf_standByNumber(act.standId))
         stand->occupied = 1;
     act.parkedSlot = static_cast<uint64_t>(g_weekTime.load());
     if (act.towed && LOG.value())
@@ -169,7 +169,7 @@ void arriveAtStand(LiveAct& act)
     checkCargoStand(act);
     shutDownAtStand(act);
     if (LOG.value())
-        gf_logLine(fmt::format("{:8}: {:8} arrived at stand", lf_standIdText(act.standId), act.identity.callsign));
+        gf_logLine(fmt::format("{:8}: {:8} arrived at stand", gf_standIdText(act.standId), act.identity.callsign));
     g_liveCheckQueue.push_back(act.id);
     lf_learnArrival(act);
 }

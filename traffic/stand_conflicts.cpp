@@ -88,7 +88,7 @@ void removeAdjacentLive(int32_t overlappingStand, const Parkpos& stand, const Li
         if (!lf_overlapTooClose(overlappingStand, stand, other.identity.type, newcomer))
             continue;
         lf_logInfo(fmt::format("{:8}: {:8} removed by parking {} at adjacent and possibly colliding stand {}",
-                            lf_standIdText(overlappingStand), other.identity.callsign, newcomer.identity.callsign,
+                            gf_standIdText(overlappingStand), other.identity.callsign, newcomer.identity.callsign,
                             stand.id));
         gf_removeAct(other);
     }
@@ -149,7 +149,7 @@ void removeAdjacentStatic(int32_t overlappingStand, const Parkpos& stand, const 
         if (s.standId != overlappingStand || s.status != InSim ||
             !lf_overlapTooClose(overlappingStand, stand, s.identity.type, newcomer))
             continue;
-        lf_logInfo(fmt::format("{:8}: {:8} removed by {} parking at adjacent stand {}", lf_standIdText(overlappingStand),
+        lf_logInfo(fmt::format("{:8}: {:8} removed by {} parking at adjacent stand {}", gf_standIdText(overlappingStand),
                             s.identity.callsign, newcomer.identity.callsign, stand.id));
         gf_removeAct(s);
         return;
