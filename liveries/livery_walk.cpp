@@ -22,14 +22,6 @@ void lf_advance(fs::recursive_directory_iterator& it) { ++it; }
 
 LiveryWalkSeams lf_defaultSeams() { return {lf_searchLiveriesinFile, lf_searchIvaoLiveriesInFile, lf_advance}; }
 
-std::string lf_upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // Waits for the oldest task and splices its list onto g_liveries (a list merge would need
 // sorted inputs; the whole list is sorted once after the last folder).
 void lf_takeOldest(std::deque<std::future<LiveryList>>& futures)
@@ -50,10 +42,10 @@ bool lf_isLiveryScanFile(const fs::path& path)
 {
     if (!fs::is_regular_file(fs::status(path)))
         return false;
-    if (lf_upper(path.extension().string()) != ".CFG")
+    if (!gf_equalsUpperCased(".CFG", path.extension().string()))
         return false;
-    const std::string stem = lf_upper(path.stem().string());
-    return stem == "AIRCRAFT" || stem == "SIM";
+    const std::string stem = path.stem().string();
+    return gf_equalsUpperCased("AIRCRAFT", stem) || gf_equalsUpperCased("SIM", stem);
 }
 
 void lf_searchLiveriesInFolder(int priority, const fs::path& folder)

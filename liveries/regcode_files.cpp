@@ -23,11 +23,7 @@ std::string lf_liveriesRead(std::size_t n) { return fmt::format("{} liverie{} re
 
 bool lf_isTxtFile(const fs::path& file)
 {
-    std::string ext = file.extension().string();
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return ext == ".TXT";
+    return gf_equalsUpperCased(".TXT", file.extension().string());
 }
 
 // Appends the titles without codes to g_dontUseTitles; their number.

@@ -11,6 +11,7 @@
 #include "foundation/paths.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
+#include "foundation/strings.h"
 #include "parking/apf.h"
 #include "scenery/archive_links.h"
 #include "scenery/folder_search.h"
@@ -113,11 +114,8 @@ std::vector<std::string> gf_listIcaoXmlFiles(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (!entry.is_regular_file())
             continue;
-        std::string extension = entry.path().extension().string();
-        for (char& c : extension)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::string stem = entry.path().stem().string();
-        if (extension == ".XML" && stem.size() == 4)
+        if (gf_equalsUpperCased(".XML", entry.path().extension().string()) && stem.size() == 4)
             stems.push_back(std::move(stem));
     }
     return stems;
