@@ -234,8 +234,8 @@ bool lf_choosePhase(LiveAct& act)
         lf_setPhase(act, Airborne);
         return true;
     }
-    const Airport park = gf_parkAirportCopy();
-    if (g_parkposList.empty() || park.code.empty() || gf_distanceNm(lf_pos(f), LatLon{park.lat, park.lon}) > 5) {
+    const Airport& park = g_parkAirport;  // written on this thread
+    if (g_parkposList.empty() || park.code.empty() || gf_distanceNm(lf_pos(f), park.position()) > 5) {
         lf_setPhase(act, Taxi);
         return true;
     }

@@ -145,8 +145,7 @@ bool isCreationAltitude(const RtLiveRecord& record)
     const double a = record.pos.altitude;
     if (a >= 10000 || a <= 0)
         return true;
-    const Airport park = gf_parkAirportCopy();
-    const double elevation = park.code.empty() ? -1000.0 : park.alt;
+    const double elevation = g_parkAirport.code.empty() ? -1000.0 : g_parkAirport.alt;  // written on this thread
     return std::fabs(a - elevation) > 120;
 }
 

@@ -128,12 +128,10 @@ void lf_flareStages(LiveAct& act)
     };
     switch (act.flareStage) {
     case 0: {
-        if (!act.groundElevationKnown) {
-            const Airport park = gf_parkAirportCopy();
-            if (!park.code.empty()) {
-                act.groundElevation = park.alt;
-                act.groundElevationKnown = 1;
-            }
+        // The main-loop thread writes the park airport, so it reads it without the lock.
+        if (!act.groundElevationKnown && !g_parkAirport.code.empty()) {
+            act.groundElevation = g_parkAirport.alt;
+            act.groundElevationKnown = 1;
         }
         act.heightOverRunway = act.groundElevationKnown ? act.altitude - act.groundElevation : act.heightAgl;
         if (std::min(act.heightAgl, act.heightOverRunway) <= act.staticCg + 30) {
