@@ -167,7 +167,7 @@ void lf_setPhase(LiveAct& act, int32_t phase)
 
 // The stand a new act on the ground at the park airport is created at; false
 // when the act is dropped or waits.
-bool lf_placeAtStand(LiveAct& act, const Parkpos& stand)
+bool lf_placeAtStand(LiveAct& act, Parkpos& stand)
 {
     const std::string reserved = gf_reservedStandCopy();
     const UserAircraft u = gf_userSnapshotCopy();
@@ -195,8 +195,7 @@ bool lf_placeAtStand(LiveAct& act, const Parkpos& stand)
     act.standId = stand.number;
     act.cargoStand = stand.cargo;
     lf_setPhase(act, Parked);
-    if (Parkpos* own = gf_standByNumber(stand.number))
-        own->occupied = 1;
+    stand.occupied = 1;
     act.parkedSince = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
                           gf_wallNow().time_since_epoch())
                           .count();
@@ -248,7 +247,7 @@ bool lf_choosePhase(LiveAct& act)
         lf_setPhase(act, Taxi);
         return true;
     }
-    if (const Parkpos* stand = gf_findStandAt(*searchAt, act, k_standSearchNm, f.stationary != 0))
+    if (Parkpos* stand = gf_findStandAt(*searchAt, act, k_standSearchNm, f.stationary != 0))
         return lf_placeAtStand(act, *stand);
     if (s.stationary) {
         act.buffer.pop_front();  // the gate runs again next cycle
