@@ -75,7 +75,7 @@ StaticStayer lf_stayerOf(const StaticAct& act)
     return s;
 }
 
-// Step 9.2: the statics against the parked-traffic and first candidates.
+// The statics against the parked-traffic and first candidates.
 void lf_compareStaticsWithCandidates(bool ptOnlySwitchedOn, WeekTime now)
 {
     for (StaticAct& act : g_staticActs) {
@@ -114,7 +114,7 @@ void lf_compareStaticsWithCandidates(bool ptOnlySwitchedOn, WeekTime now)
     }
 }
 
-// Step 12.2/12.3: the candidate decides; true when the static is removed.
+// The candidate on or beside a static's stand decides; true when the static is removed.
 bool lf_candidateDecides(const StaticAct& act, std::vector<StaticCandidate>::iterator it, int32_t staticAge,
                          bool identityCounts)
 {
@@ -130,7 +130,7 @@ bool lf_candidateDecides(const StaticAct& act, std::vector<StaticCandidate>::ite
     return false;
 }
 
-// Step 12.4: an option of its airline and type held its stand within the last m half-hours.
+// An option of its airline and type held its stand within the last m half-hours.
 bool lf_optionStillHolds(const StaticAct& act, const Parkpos& stand, WeekTime now)
 {
     const int32_t m = std::min(47, std::max(g_lastRealFitOffset, g_lastSoftFitOffset));
@@ -154,7 +154,7 @@ bool lf_optionStillHolds(const StaticAct& act, const Parkpos& stand, WeekTime no
     return false;
 }
 
-// Step 12: the option statics are judged.
+// The statics placed from options are judged.
 void lf_judgeOptionStatics(WeekTime now)
 {
     for (StaticAct& act : g_staticActs) {
@@ -206,7 +206,7 @@ void lf_judgeOptionStatics(WeekTime now)
     }
 }
 
-// Step 14: a stayer whose option leaves after this half-hour is shown again as its departure.
+// A stayer whose option leaves after this half-hour is shown again as its departure.
 void lf_markDepartures(WeekTime now)
 {
     const int day = gf_weekTimeDay(now);
