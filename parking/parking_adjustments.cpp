@@ -210,8 +210,6 @@ void lf_judgeOptionStatics(WeekTime now)
 void lf_markDepartures(WeekTime now)
 {
     const int day = gf_weekTimeDay(now);
-    const int next = gf_weekTimeSlot(now) + 1;
-    const int nextDay = day % 7 + 1;
     for (StaticStayer& s : g_staticStayers) {
         if (s.coupledCallsign.empty())
             continue;
@@ -225,16 +223,7 @@ void lf_markDepartures(WeekTime now)
         for (const ParkposOpt& o : stand->opts) {
             if (!gf_optInUse(o) || o.day != day || o.callsign != bare || o.airline != s.airline || o.type != s.type)
                 continue;
-            bool holdsNext = false;
-            if (next <= 47) {
-                holdsNext = gf_slotSet(o.hh, next);
-            } else {
-                holdsNext = std::any_of(stand->opts.begin(), stand->opts.end(), [&](const ParkposOpt& b) {
-                    return gf_optInUse(b) && b.day == nextDay && b.airline == s.airline && b.type == s.type &&
-                           gf_slotSet(b.hh, 0);
-                });
-            }
-            s.reCreate = !holdsNext;
+            s.reCreate = !gf_holdsNextSlot(*stand, o, now);
             break;
         }
     }

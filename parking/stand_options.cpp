@@ -83,6 +83,17 @@ bool lf_freeAtSlot(const std::vector<ParkposOpt>& options, WeekTime time)
     });
 }
 
+bool gf_holdsNextSlot(const Parkpos& stand, const ParkposOpt& option, WeekTime time)
+{
+    const int next = gf_weekTimeSlot(time) + 1;
+    if (next <= 47)
+        return gf_slotSet(option.hh, next);
+    const int nextDay = gf_weekTimeDay(time) % 7 + 1;
+    return std::any_of(stand.opts.begin(), stand.opts.end(), [&](const ParkposOpt& o) {
+        return gf_optInUse(o) && o.day == nextDay && gf_sameAirlineAndType(o, option) && gf_slotSet(o.hh, 0);
+    });
+}
+
 void lf_addOpt(std::vector<ParkposOpt>& options, const AcIdentity& identity, int32_t real, WeekTime time,
                const std::string& callsign, const std::string& registration)
 {

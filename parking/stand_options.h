@@ -49,6 +49,9 @@ bool lf_hasMatchingRealOpt(const std::vector<ParkposOpt>& options, const std::st
                            const AcRecord& aircraft);
 // No option in use holds the week time's weekday and slot.
 bool lf_freeAtSlot(const std::vector<ParkposOpt>& options, WeekTime time);
+// The option holds the half-hour after the week time; after the day's last half-hour, an option
+// in use of its airline and type on the stand holds the next weekday's first.
+bool gf_holdsNextSlot(const Parkpos& stand, const ParkposOpt& option, WeekTime time);
 
 // Appends a learned option (number: the last kept one + 1); the registration table's record,
 // when found, gives airline and type. A slot outside 0..47 throws std::out_of_range.

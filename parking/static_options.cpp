@@ -86,15 +86,7 @@ static const ParkposOpt* lf_standingIdentity(const Parkpos& stand)
 
 static bool lf_holdsNextSlot(const Parkpos& stand, const ParkposOpt& option, WeekTime now)
 {
-    if (option.coupledCallsign.empty())
-        return true;
-    const int next = gf_weekTimeSlot(now) + 1;
-    if (next <= 47)
-        return gf_slotSet(option.hh, next);
-    const int nextDay = gf_weekTimeDay(now) % 7 + 1;
-    return std::any_of(stand.opts.begin(), stand.opts.end(), [&](const ParkposOpt& o) {
-        return gf_optInUse(o) && o.day == nextDay && gf_sameAirlineAndType(o, option) && gf_slotSet(o.hh, 0);
-    });
+    return option.coupledCallsign.empty() || gf_holdsNextSlot(stand, option, now);
 }
 
 void lf_searchStands(WeekTime weekTime, bool real, int32_t offset, std::vector<StaticCandidate>& offsetList)
