@@ -44,6 +44,13 @@ FsPath lf_programDataFolderIn(const FsPath& appData) { return appData.empty() ? 
 FsPath g_programDataFolder = lf_programDataFolderIn(platform::appDataFolder());
 std::string g_parametersPath = (g_programDataFolder / "parameters.xml").string();
 
+FsPath g_stockAirportsPath;
+
+FsPath gf_appDataFolder()
+{
+    return platform::appDataFolder();
+}
+
 void gf_setProgramDataFolder(const FsPath& appDataFolder)
 {
     g_programDataFolder = lf_programDataFolderIn(appDataFolder);

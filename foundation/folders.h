@@ -49,6 +49,14 @@ extern std::string g_parametersPath;
 // run calls it with its own folder query; tests call it with a temporary folder.
 void gf_setProgramDataFolder(const FsPath& appDataFolder);
 
+// The user's application-data folder, asked of the system at every call; empty when it cannot be
+// found.
+FsPath gf_appDataFolder();
+
+// SIM_INSTALL_PATH \ "Scenery": the simulator's own airports, never scanned. Set by the start-up
+// before the scans run, emptied by the restart's reset.
+extern FsPath g_stockAirportsPath;
+
 // The folders the start-up makes when missing, in the order it makes them.
 const std::vector<FsPath>& gf_startUpFolders();
 

@@ -14,8 +14,6 @@
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "platform/window/window.h"
-#include "shell/ui_controls.h"
-#include "shell/ui_display_model.h"
 
 namespace fs = std::filesystem;
 
@@ -205,13 +203,15 @@ struct ControlRefresh {
         for (const BoolParam* p : checkBoxes)
             p->showCheck();
         for (const EditIntParam* p : editInts)
-            gf_showIntParam(*p);
+            g_showIntParamHook(*p);
         for (const EditStringParam* p : editTexts)
             p->show();
     }
 };
 
 }  // namespace
+
+zor::Hook<std::vector<IntParam*>()> g_windowPositionParamsHook{[] { return std::vector<IntParam*>{}; }};
 
 fs::path gf_parametersFile()
 {
@@ -226,8 +226,11 @@ ParameterLoadLists gf_parameterLoadLists()
                         &SCAN_LIVERIES, &LIG_AUTOMATIC, &LIG_PRIORITIZE, &SCAN_AIRPORTS, &LIGHT_AIRCRAFT,
                         &HELICOPTERS, &HIGH_PERF_AIRCRAFT, &NAV_LIGHTS_WHILE_PARKED, &AUTO_RANGE, &LEARN_SOFT,
                         &STRAIGHT_PBS_ONLY, &PARK_SOFT, &PARK_FAKE, &WEEK, &INITIAL_LOAD_ONLY, &GUID_CHANGES};
-    lists.hiddenInts = {&CUSTOM_PARKING_PERCENTAGE, &g_mainWindow.MAIN_WINDOW_X, &g_mainWindow.MAIN_WINDOW_Y,
-                        &LAST_EPOCH_TIME, &HOLDING_THRESHOLD_METERS, &MAX_HOLDING_MINUTES, &P3D_VERSION};
+    lists.hiddenInts = {&CUSTOM_PARKING_PERCENTAGE};
+    for (IntParam* p : g_windowPositionParamsHook())
+        lists.hiddenInts.push_back(p);
+    for (IntParam* p : std::initializer_list<IntParam*>{&LAST_EPOCH_TIME, &HOLDING_THRESHOLD_METERS, &MAX_HOLDING_MINUTES, &P3D_VERSION})
+        lists.hiddenInts.push_back(p);
     lists.editInts = {&MATCHING_DEPTH, &LATERAL_RANGE, &MAX_FIT, &AUTO_RANGE_ABOVE_HEIGHT, &MAX_LIVE,
                       &AIRPORT_RANGE, &AIRPORT_HEIGHT, &CUSTOM_MAX_PARK, &TIME_SHIFT_DAYS, &TIME_SHIFT_HOURS,
                       &TIME_SHIFT_MINS};

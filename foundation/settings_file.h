@@ -34,6 +34,11 @@ struct ParameterLoadLists {
 // The program's load lists (every setting that parameters.xml holds).
 ParameterLoadLists gf_parameterLoadLists();
 
+// The main window's position settings, which the window part owns; listed among the hidden
+// numbers after CUSTOM_PARKING_PERCENTAGE. Filled by the window part at start-up
+// (gf_installSettingsHooks); default: none.
+extern zor::Hook<std::vector<IntParam*>()> g_windowPositionParamsHook;
+
 // Start of every run: loads all settings, runs the version-change step and applies
 // the loaded traffic range.
 void lf_loadSettings();

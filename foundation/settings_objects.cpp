@@ -5,7 +5,6 @@
 #include "foundation/log.h"
 #include "foundation/settings_file.h"
 #include "platform/window/window.h"
-#include "shell/ui_controls.h"
 
 namespace zor {
 namespace {
@@ -135,7 +134,7 @@ void BoolParam::showCheck() const
 
 void EditStringParam::show() const
 {
-    gf_showStringParam(*this);
+    g_showStringParamHook(*this);
 }
 
 void PushButton::createButton(int x, int width)
@@ -146,3 +145,6 @@ void PushButton::createButton(int x, int width)
 }
 
 }  // namespace zor
+
+zor::Hook<void(const EditIntParam&)> g_showIntParamHook{[](const EditIntParam&) {}};
+zor::Hook<void(const EditStringParam&)> g_showStringParamHook{[](const EditStringParam&) {}};

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/hooks.h"
+
 namespace zor {
 
 // Anything with a key: the parameters.xml name, or a push button's caption.
@@ -208,3 +210,8 @@ using zor::ParamControl;
 using zor::PushButton;
 using zor::StringParam;
 using zor::TypedParam;
+
+// Show a setting's value in its edit box and repaint the settings panel's captions. Filled by the
+// window part at start-up (gf_installSettingsHooks); default: nothing is shown.
+extern zor::Hook<void(const EditIntParam&)> g_showIntParamHook;
+extern zor::Hook<void(const EditStringParam&)> g_showStringParamHook;

@@ -10,13 +10,13 @@
 #include <fmt/format.h>
 
 #include "foundation/config_lines.h"
+#include "foundation/folders.h"
 #include "foundation/paths.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "liveries/livery_log.h"
 #include "platform/system/system.h"
-#include "shell/app_entry.h"
 #include "simlink/sim_detect.h"
 
 namespace fs = std::filesystem;

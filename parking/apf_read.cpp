@@ -17,7 +17,6 @@
 #include "parking/stands.h"
 #include "realtraffic/query_box.h"
 #include "realtraffic/rt_client.h"
-#include "shell/ui_commands.h"
 #include "shell/ui_controls.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_status_lines.h"

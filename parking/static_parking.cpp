@@ -12,8 +12,6 @@
 #include "foundation/settings_catalogue.h"
 #include "foundation/strings.h"
 #include "realtraffic/traffic_reader.h"
-#include "shell/app_ui.h"
-#include "shell/ui_commands.h"
 #include "shell/ui_controls.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_status_lines.h"

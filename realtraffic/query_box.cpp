@@ -12,6 +12,7 @@
 std::atomic<double> g_trafficRangeNm{40.0};
 std::atomic<int32_t> g_trafficRangeMetres{40 * 1852 + 10000};
 std::atomic<uint8_t> g_autoRangeAtAirport{0};
+std::atomic<int32_t> g_manualRange{40};
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "realtraffic/rt_request.h"
 #include "realtraffic/rt_seams.h"
 #include "refdata/downloads.h"
-#include "shell/ui_edit_boxes.h"
 
 // Built first: the traffic client, then the weather client.
 zor::RtTrafficClient g_rtTrafficClient;
 zor::RtWeatherClient g_rtWeatherClient;
 std::atomic<bool> g_rtProfessional{false};
+std::atomic<bool> g_timeShiftActive{false};
 
 zor::Hook<TransferLimits()> g_rtTransferLimitsHook{[] {
     return TransferLimits{zor::k_rtConnectTimeoutSeconds * 1000, zor::k_rtLowSpeedBytes, zor::k_rtLowSpeedSeconds};

@@ -141,6 +141,9 @@ extern zor::RtTrafficClient g_rtTrafficClient;
 extern zor::RtWeatherClient g_rtWeatherClient;
 
 extern std::atomic<bool> g_rtProfessional;  // the licence is of type professional
+// A time shift above 0 minutes is applied (the week clock may then follow the data time); set by
+// the window's time-shift operation.
+extern std::atomic<bool> g_timeShiftActive;
 
 // libcurl write callback of every request: appends to *out.
 size_t callbackwriter(char* data, size_t size, size_t nmemb, std::string* out);

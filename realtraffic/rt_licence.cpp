@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/errors.h"
+#include "foundation/folders.h"
 #include "foundation/log.h"
 #include "foundation/text_file.h"
-#include "shell/app_entry.h"
 
 const std::filesystem::path g_rtAppFolderName = "InsideSystems";
 const std::filesystem::path g_rtLicenseFileName = "RealTraffic.lic";

@@ -1,12 +1,12 @@
 #include "refdata/version_change.h"
 
+#include "foundation/folders.h"
 #include "refdata/version.h"
 
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
 #include "realtraffic/rt_licence.h"
-#include "shell/app_entry.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -10,11 +10,11 @@
 
 #include <fmt/format.h>
 
+#include "foundation/folders.h"
 #include "foundation/strings.h"
 #include "scenery/bgl_decode.h"
 #include "scenery/scan_log.h"
 #include "shell/app_exit.h"
-#include "shell/app_startup.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,7 @@
 
 #include "foundation/config_lines.h"
 #include "foundation/errors.h"
+#include "foundation/folders.h"
 #include "foundation/paths.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/strings.h"
@@ -13,7 +14,6 @@
 #include "platform/system/system.h"
 #include "scenery/folder_search.h"
 #include "scenery/scan_log.h"
-#include "shell/app_startup.h"
 #include "simlink/sim_detect.h"
 
 namespace fs = std::filesystem;

@@ -7,5 +7,3 @@
 // headless selects the recording window backend instead of the real window.
 int wWinMain(bool headless);
 int lf_runApplication();
-// The user's application-data folder; empty when it cannot be found.
-std::filesystem::path gf_appDataFolder();

@@ -23,5 +23,4 @@ std::atomic<std::uint8_t> g_ptOnlyTurnedOn{0};
 
 std::jthread g_startUpThread;
 std::jthread g_simConnectThread;
-std::filesystem::path g_stockAirportsPath;
 std::atomic<std::int64_t> g_simTimeRef{0};

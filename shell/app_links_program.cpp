@@ -18,6 +18,7 @@
 #include "scenery/scenery.h"
 #include "foundation/settings_catalogue.h"
 #include "shell/ui_commands.h"
+#include "shell/ui_controls.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_edit_boxes.h"
 #include "simlink/flight_plans.h"

@@ -19,6 +19,7 @@
 #include "shell/app_startup.h"
 #include "shell/app_ui.h"
 #include "shell/soak_report.h"
+#include "shell/ui_display_model.h"
 #include "traffic/traffic.h"
 
 using namespace std::chrono_literals;

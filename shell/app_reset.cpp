@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/folders.h"
 #include "foundation/hooks.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"

@@ -12,8 +12,6 @@ extern std::jthread g_startUpThread;
 // Runs the SimConnect client with its stop token; assigned by lf_run.
 extern std::jthread g_simConnectThread;
 
-// SIM_INSTALL_PATH \ "Scenery": the simulator's own airports, never scanned.
-extern std::filesystem::path g_stockAirportsPath;
 // Simulator UTC seconds at the last Sim Time check; 0 makes the next check apply the shift.
 extern std::atomic<std::int64_t> g_simTimeRef;
 

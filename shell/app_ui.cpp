@@ -26,12 +26,6 @@ void lf_enableReReadButton(bool enabled) { gf_enableControl(g_reReadButton, enab
 void lf_enableFlushStaticButton(bool enabled) { gf_enableControl(g_flushStaticButton, enabled); }
 void lf_enableUnblockButton(bool enabled) { gf_enableControl(g_unblockButton, enabled); }
 
-void lf_showRenewalMinutes(int minutes)
-{
-    g_mainWindow.renewalMinutes = minutes;
-    gf_invalidate(settingsPanelRect);
-}
-
 void lf_ageStatusLine() { gf_ageStatusLine(); }
 void lf_enableSetting(const ParamControl& control, bool enabled) { gf_enableControl(control, enabled); }
 void lf_clearSettingBox(const ParamControl& control) { gf_clearEditBox(control.controlId); }

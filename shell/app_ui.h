@@ -20,7 +20,6 @@ void lf_enableReReadAndDestination();
 void lf_enableReReadButton(bool enabled);
 void lf_enableFlushStaticButton(bool enabled);
 void lf_enableUnblockButton(bool enabled);
-void lf_showRenewalMinutes(int minutes);
 void lf_ageStatusLine();                          // one second of the status line's life
 
 void lf_enableSetting(const ParamControl& control, bool enabled);

@@ -24,7 +24,6 @@
 #include "simlink/sim_queues.h"
 #include "traffic/traffic.h"
 
-std::atomic<std::int32_t> g_manualRange{40};
 std::atomic<std::int8_t> g_navLightsRequest{-1};
 std::atomic<std::uint8_t> g_timeShiftReplaceRequest{0};
 
@@ -249,23 +248,6 @@ void lf_unblockCallsign()
     gf_enableControl(g_unblockButton, false);
     gf_setStatus(fmt::format("no more blocking of live aircraft \"{}\"", old), true);
     g_blockCallsignChanged.exchange(1);
-}
-
-void gf_applyPtOnly()
-{
-    const bool ptOnly = RT_PARKTRAFFIC_ONLY.value();
-    for (const ParamControl* c : std::initializer_list<const ParamControl*>{
-             &parking_percentage, &MAX_FIT_FL, &INITIAL_LOAD_ONLY, &PARK_SOFT, &PARK_FAKE, &WEEK}) {
-        gf_enableControl(*c, !ptOnly);
-    }
-    if (ptOnly) {
-        gf_clearEditBox(parking_percentage.controlId);
-        gf_clearEditBox(MAX_FIT_FL.controlId);
-    } else {
-        gf_showIntParam(parking_percentage);
-        gf_showFloatParam(MAX_FIT_FL);
-    }
-    gf_invalidate(settingsPanelRect);
 }
 
 void lf_enableTimeShiftControls(bool enable)

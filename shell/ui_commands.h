@@ -7,9 +7,6 @@
 
 #include "platform/window/window.h"
 
-// Traffic radius in nm the user set by hand, remembered while AUTO_RANGE is on.
-extern std::atomic<std::int32_t> g_manualRange;
-
 // Requests of the window that touch the traffic engine's act lists; set on the UI thread and
 // served on the main-loop thread by gf_serveWindowRequests.
 // -1: none; 0 or 1: send this nav-lights state to every parked aircraft in the simulator.
@@ -31,9 +28,6 @@ void lf_onAppMessage(platform::AppMessage message);
 // A click on a check box or push button; false when the id is none of them.
 bool lf_onCommand(platform::ControlId id);
 
-// Enables the parking controls exactly while RT_PARKTRAFFIC_ONLY is off (and blanks them while
-// it is on); repaints the settings panel. Any thread.
-void gf_applyPtOnly();
 // Enables or disables the time-shift boxes and check boxes; disabling greys their captions.
 void lf_enableTimeShiftControls(bool enable);
 // Main-loop thread: refreshes liveCount, parkedLiveCount and parkedStaticCount.

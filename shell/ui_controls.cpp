@@ -1,10 +1,14 @@
 // The settings panel's child controls: their layout and the edit-box show operations.
 #include "shell/ui_controls.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
+#include "foundation/settings_file.h"
 #include "foundation/strings.h"
 #include "platform/system/system.h"
 #include "shell/ui_display_model.h"
@@ -126,4 +130,29 @@ void gf_clearEditBox(std::uint16_t controlId)
 void gf_enableControl(const ParamControl& control, bool enabled)
 {
     platform::setEnabled(control.controlId, enabled);
+}
+
+void gf_applyPtOnly()
+{
+    const bool ptOnly = RT_PARKTRAFFIC_ONLY.value();
+    for (const ParamControl* c : std::initializer_list<const ParamControl*>{
+             &parking_percentage, &MAX_FIT_FL, &INITIAL_LOAD_ONLY, &PARK_SOFT, &PARK_FAKE, &WEEK}) {
+        gf_enableControl(*c, !ptOnly);
+    }
+    if (ptOnly) {
+        gf_clearEditBox(parking_percentage.controlId);
+        gf_clearEditBox(MAX_FIT_FL.controlId);
+    } else {
+        gf_showIntParam(parking_percentage);
+        gf_showFloatParam(MAX_FIT_FL);
+    }
+    gf_invalidate(settingsPanelRect);
+}
+
+void gf_installSettingsHooks()
+{
+    g_showIntParamHook.set([](const EditIntParam& setting) { gf_showIntParam(setting); });
+    g_showStringParamHook.set([](const EditStringParam& setting) { gf_showStringParam(setting); });
+    g_windowPositionParamsHook.set(
+        [] { return std::vector<IntParam*>{&g_mainWindow.MAIN_WINDOW_X, &g_mainWindow.MAIN_WINDOW_Y}; });
 }

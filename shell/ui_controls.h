@@ -28,3 +28,11 @@ void gf_clearEditBox(std::uint16_t controlId);
 
 // Enables or disables a setting's or button's control (nothing before it exists).
 void gf_enableControl(const ParamControl& control, bool enabled);
+
+// Fills the settings' hooks: the show functions above, and the window's position settings among
+// the load lists. initInstance calls it; tests that load settings without a window call it too.
+void gf_installSettingsHooks();
+
+// Enables the parking controls exactly while RT_PARKTRAFFIC_ONLY is off (and blanks them while
+// it is on); repaints the settings panel. Any thread.
+void gf_applyPtOnly();

@@ -52,3 +52,9 @@ void gf_resetDisplayModel()
     w.g_trafficLamp = 3;
     w.g_weatherLamp = 3;
 }
+
+void lf_showRenewalMinutes(int minutes)
+{
+    g_mainWindow.renewalMinutes = minutes;
+    gf_invalidate(settingsPanelRect);
+}

@@ -125,6 +125,8 @@ extern std::mutex& g_displayMutex;
 
 // Marks a region of the main window for repainting; any thread, never blocks.
 void gf_invalidate(const platform::Rect& region);
+// Shows the minutes to the next renewal of the static traffic; any thread.
+void lf_showRenewalMinutes(int minutes);
 
 // Creates and shows the main window at the saved position; false when the display model is not
 // ready in time or the window cannot be made. className is the title ("TVNK_P3D"). UI thread.

@@ -9,9 +9,6 @@
 #include "foundation/settings_objects.h"
 #include "platform/window/window.h"
 
-// A time shift above 0 minutes is applied (the week clock may then follow the data time).
-extern std::atomic<bool> g_timeShiftActive;
-
 // MAX_LIVE away from a park airport (static parking may set MAX_LIVE per airport).
 extern std::atomic<std::int32_t> g_savedMaxLive;
 

@@ -8,6 +8,7 @@
 #include "foundation/hooks.h"
 #include "foundation/settings_file.h"
 #include "shell/ui_commands.h"
+#include "shell/ui_controls.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_status_lines.h"
 
@@ -45,6 +46,7 @@ bool initInstance(std::string_view className)
 
     // Status texts of the lower layers reach the status line from now on.
     g_statusLineHook.set([](const std::string& text, bool logIt) { gf_setStatus(text, logIt); });
+    gf_installSettingsHooks();
 
     pugi::xml_document doc;
     if (doc.load_file(g_parametersPath.c_str())) {

@@ -22,7 +22,6 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_internal.h"
 #include "simlink/user_aircraft.h"
-#include "shell/app_main_loop.h"
 #include "traffic/traffic.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/errors.h"
+#include "foundation/folders.h"
 #include "realtraffic/rt_licence.h"
 #include "shell/app_entry.h"
 #include "tests/realtraffic/rt_fixture.h"

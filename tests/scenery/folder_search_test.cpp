@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/folders.h"
 #include "scenery_fixture.h"
 #include "shell/app_exit.h"
 #include "shell/app_startup.h"

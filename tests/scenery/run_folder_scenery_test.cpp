@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "foundation/paths.h"
+#include "foundation/folders.h"
 #include "scenery/scenery_folders.h"
 #include "scenery_fixture.h"
 #include "shell/app_startup.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/errors.h"
+#include "foundation/folders.h"
 #include "foundation/paths.h"
 #include "scenery_fixture.h"
 #include "shell/app_startup.h"

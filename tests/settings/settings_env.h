@@ -16,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
+#include "shell/ui_controls.h"
 #include "tests/support/settings_reset.h"
 
 namespace settings_test {
@@ -56,6 +57,9 @@ protected:
             std::lock_guard lock(g_logMutex);
             g_logStream.open(m_root / "Log.txt", std::ios::out | std::ios::trunc | std::ios::binary);
         }
+        // The settings as the program runs them: shown in the window's boxes, the window's
+        // position among them.
+        gf_installSettingsHooks();
         resetAllSettings();
     }
 
@@ -67,6 +71,9 @@ protected:
             g_logStream.clear();
         }
         resetAllSettings();
+        g_showIntParamHook.reset();
+        g_showStringParamHook.reset();
+        g_windowPositionParamsHook.reset();
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }

@@ -1,0 +1,25 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when foundation/ includes anything of shell/, or when another folder of the program
+# includes a shell header other than the window state every part may touch: the display model,
+# the status lines, the controls and the exit request.
+# cmake -DTVNK_SOURCE_DIR=<tree> -P check_includes.cmake
+set(allowed ui_display_model.h ui_status_lines.h ui_controls.h app_exit.h)
+set(folders foundation refdata simlink realtraffic liveries traffic parking scenery platform)
+set(faults "")
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE files ${TVNK_SOURCE_DIR}/${folder}/*.h ${TVNK_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]shell/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE ".*shell/([^\">]*).*" "\\1" header "${line}")
+      file(RELATIVE_PATH where ${TVNK_SOURCE_DIR} ${file})
+      if(folder STREQUAL "foundation" OR NOT header IN_LIST allowed)
+        list(APPEND faults "${where}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "shell/ reached past its window state:\n${text}")
+endif()
