@@ -1,5 +1,7 @@
 #include "refdata/airports.h"
 
+#include "refdata/airport_index.h"
+
 #include "foundation/errors.h"
 #include "foundation/folders.h"
 #include "foundation/log.h"
@@ -73,11 +75,13 @@ bool gf_readAirports()
                   [](const Airport& x, const Airport& y) { return x.code < y.code; });
         gf_logLine(fmt::format("{} airports read from \"{}\"", g_airports.size(), p));
         g_airports.shrink_to_fit();
+        g_airportIndex.build(g_airports);
         g_airportsRead = true;
         return !g_airports.empty();
     } catch (const std::exception& e) {
         // A half-read list is of no use; the next start reads it anew.
         g_airports.clear();
+        g_airportIndex.clear();
         throw zor::UserErrorException(88, e.what());
     }
 }
@@ -94,6 +98,7 @@ std::optional<Airport> gf_findAirport(const std::string& code)
 
 void gf_resetAirports()
 {
+    g_airportIndex.clear();
     g_airports.clear();
     g_airportsRead = false;
 }

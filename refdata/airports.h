@@ -27,5 +27,15 @@ bool gf_readAirports();
 std::optional<Airport> gf_findAirport(const std::string& code);
 // The nearest airport within 5 nm; of two candidates the one whose nearest stand is nearer.
 std::optional<Airport> gf_closestAirport(const LatLon& position);
+// The airports gf_closestAirport weighs (into g_airports, null when none): the nearest within
+// 5 nm, and the nearest met before it in code order that it displaced (its neighbour).
+struct ClosestCandidates {
+    const Airport* best = nullptr;
+    const Airport* neighbour = nullptr;
+};
+// Through the airport index while it covers the list, else by gf_closestCandidatesLinear.
+ClosestCandidates gf_closestCandidates(const LatLon& position);
+// One walk over the whole list.
+ClosestCandidates gf_closestCandidatesLinear(const LatLon& position);
 // Empties the list (tests; the program reads once per process).
 void gf_resetAirports();

@@ -3,23 +3,62 @@
 
 #include "foundation/log.h"
 #include "parking/parking.h"
+#include "refdata/airport_index.h"
 
 #include <fmt/format.h>
 
-std::optional<Airport> gf_closestAirport(const LatLon& position)
+namespace {
+
+constexpr double kReachNm = 5.0;
+
+// Candidates met in list order: the nearest is best, and the best it displaced last is the neighbour.
+template <class Indices>
+ClosestCandidates lf_pick(const LatLon& position, const Indices& indices)
 {
-    const Airport* best = nullptr;
-    const Airport* neighbour = nullptr;
+    ClosestCandidates c;
     double bestDistance = 100.0;
-    for (const auto& a : g_airports) {
+    for (std::size_t i : indices) {
+        const Airport& a = g_airports[i];
         const double d = gf_distanceNm(position, a.position());
-        if (d <= 5.0 && d < bestDistance) {
-            if (best)
-                neighbour = best;
-            best = &a;
+        if (d <= kReachNm && d < bestDistance) {
+            if (c.best)
+                c.neighbour = c.best;
+            c.best = &a;
             bestDistance = d;
         }
     }
+    return c;
+}
+
+struct AllIndices {
+    struct Iterator {
+        std::size_t i;
+        std::size_t operator*() const { return i; }
+        Iterator& operator++() { ++i; return *this; }
+        bool operator!=(const Iterator& o) const { return i != o.i; }
+    };
+    std::size_t n;
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {n}; }
+};
+
+} // namespace
+
+ClosestCandidates gf_closestCandidatesLinear(const LatLon& position)
+{
+    return lf_pick(position, AllIndices{g_airports.size()});
+}
+
+ClosestCandidates gf_closestCandidates(const LatLon& position)
+{
+    if (!g_airportIndex.covers(g_airports))
+        return gf_closestCandidatesLinear(position);
+    return lf_pick(position, g_airportIndex.within(position, kReachNm));
+}
+
+std::optional<Airport> gf_closestAirport(const LatLon& position)
+{
+    const auto [best, neighbour] = gf_closestCandidates(position);
     if (!best)
         return std::nullopt;
     if (!neighbour)
