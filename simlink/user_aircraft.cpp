@@ -31,6 +31,21 @@ std::string g_userStandName;
 std::atomic<int> g_userCategory{0};
 std::atomic<int> g_simConnectErrorCount{0};
 
+namespace {
+
+// One request of the user aircraft's data, with g_simConnectMutex held; a refusal is logged and counted.
+void lf_requestUserData(SIMCONNECT_DATA_REQUEST_ID request, SIMCONNECT_DATA_DEFINITION_ID definition,
+                        SIMCONNECT_PERIOD period, const char* warning)
+{
+    if (SimConnect_RequestDataOnSimObject(g_hSimConnect, request, definition, SIMCONNECT_OBJECT_ID_USER, period, 0,
+                                          0, 0, 0) != S_OK) {
+        gf_logWarning(warning);
+        gf_countSimConnectError();
+    }
+}
+
+} // namespace
+
 UserAircraft gf_userSnapshotCopy()
 {
     std::lock_guard lock(g_userAircraftMutex);
@@ -53,12 +68,8 @@ UserAircraft gf_requestUserAircraft()
 {
     if (!g_simConnectFailed.load()) {
         std::lock_guard lock(g_simConnectMutex);
-        if (SimConnect_RequestDataOnSimObject(g_hSimConnect, REQ_USER_POSITION, DEF_USER_AIRCRAFT,
-                                              SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_ONCE, 0, 0, 0,
-                                              0) != S_OK) {
-            gf_logWarning("SimConnect request user ac position fails");
-            gf_countSimConnectError();
-        }
+        lf_requestUserData(REQ_USER_POSITION, DEF_USER_AIRCRAFT, SIMCONNECT_PERIOD_ONCE,
+                           "SimConnect request user ac position fails");
     }
     return lf_userAircraftCopy();
 }
@@ -72,27 +83,15 @@ UserAircraft lf_userAircraftCopy()
 void gf_requestUserTitleAndModel()
 {
     std::lock_guard lock(g_simConnectMutex);
-    if (SimConnect_RequestDataOnSimObject(g_hSimConnect, REQ_USER_TITLE, DEF_USER_TITLE, SIMCONNECT_OBJECT_ID_USER,
-                                          SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0) != S_OK) {
-        gf_logWarning("SimConnect request user ac title fails");
-        gf_countSimConnectError();
-    }
-    if (SimConnect_RequestDataOnSimObject(g_hSimConnect, REQ_USER_MODEL, DEF_USER_MODEL, SIMCONNECT_OBJECT_ID_USER,
-                                          SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0) != S_OK) {
-        gf_logWarning("SimConnect reques user ac model fails");
-        gf_countSimConnectError();
-    }
+    lf_requestUserData(REQ_USER_TITLE, DEF_USER_TITLE, SIMCONNECT_PERIOD_ONCE, "SimConnect request user ac title fails");
+    lf_requestUserData(REQ_USER_MODEL, DEF_USER_MODEL, SIMCONNECT_PERIOD_ONCE, "SimConnect reques user ac model fails");
 }
 
 void gf_requestUserOnGround()
 {
     std::lock_guard lock(g_simConnectMutex);
-    if (SimConnect_RequestDataOnSimObject(g_hSimConnect, REQ_USER_ON_GROUND, DEF_USER_ON_GROUND,
-                                          SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_SECOND, 0, 0, 0,
-                                          0) != S_OK) {
-        gf_logWarning("SimConnect request ac gnd/air fails");
-        gf_countSimConnectError();
-    }
+    lf_requestUserData(REQ_USER_ON_GROUND, DEF_USER_ON_GROUND, SIMCONNECT_PERIOD_SECOND,
+                       "SimConnect request ac gnd/air fails");
 }
 
 void gf_countSimConnectError()
