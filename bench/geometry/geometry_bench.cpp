@@ -48,6 +48,7 @@ void lf_run(benchmark::State& state, F f)
     }
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_call_target"] = 0;
 }
 
 void BM_DistanceNm(benchmark::State& state)

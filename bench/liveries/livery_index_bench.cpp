@@ -80,6 +80,7 @@ void BM_IndexBuildAgainstSort(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["of_sort"] = sortSeconds > 0 ? indexSeconds / sortSeconds : 0;
+    state.counters["of_sort_target"] = 3;
     state.counters["index_ms"] = 1000 * indexSeconds / static_cast<double>(state.iterations());
     state.counters["sort_ms"] = 1000 * sortSeconds / static_cast<double>(state.iterations());
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());

@@ -146,6 +146,7 @@ void BM_MatchBatch(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["cycle_share"] = cycleShare(Clock::now() - start, state.iterations());
+    state.counters["cycle_share_target"] = 0.10;
     state.counters["matched_of_500"] = static_cast<double>(matched) / static_cast<double>(state.iterations());
     tvnk_test::resetLiveryIndexAndMatching();
     gf_resetDbase();
@@ -176,6 +177,7 @@ void BM_MatchWorstCase(benchmark::State& state)
     if (r.liveryTitle != rows[0].title)
         state.SkipWithError("the plain title was not chosen");
     state.counters["cycle_share"] = cycleShare(Clock::now() - start, state.iterations());
+    state.counters["cycle_share_target"] = 0.10;
     tvnk_test::resetLiveryIndexAndMatching();
 }
 BENCHMARK(BM_MatchWorstCase)->Unit(benchmark::kMicrosecond);

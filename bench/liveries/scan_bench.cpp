@@ -126,7 +126,8 @@ void BM_Walk(benchmark::State& state)
             state.SkipWithError("a walk found another number of liveries");
     }
     state.counters["liveries"] = static_cast<double>(tree.liveries);
-    state.counters["x_raw_read"] = seconds / static_cast<double>(iterations) / tree.rawReadSeconds; // target <= 1.5
+    state.counters["x_raw_read"] = seconds / static_cast<double>(iterations) / tree.rawReadSeconds;
+    state.counters["x_raw_read_target"] = 1.5;
     lf_resetScanState();
 }
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -155,7 +156,8 @@ void BM_RestOfNewScan(benchmark::State& state)
         ++iterations;
     }
     state.counters["liveries"] = static_cast<double>(records.size());
-    state.counters["x_raw_read"] = seconds / static_cast<double>(iterations) / tree.rawReadSeconds; // target < 0.5
+    state.counters["x_raw_read"] = seconds / static_cast<double>(iterations) / tree.rawReadSeconds;
+    state.counters["x_raw_read_target"] = 0.5;
     tvnk_test::resetLiveryIndexAndMatching();
     lf_resetScanState();
 }

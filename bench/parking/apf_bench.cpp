@@ -51,7 +51,8 @@ void BM_ReadParkpositions(benchmark::State& state)
         load += seconds(t0, t1);
         read += seconds(t1, t2);
     }
-    state.counters["read_per_load"] = read / load;  // target: at most 4
+    state.counters["read_per_load"] = read / load;
+    state.counters["read_per_load_target"] = 4;
     g_parkposList.clear();
 }
 BENCHMARK(BM_ReadParkpositions)->Unit(benchmark::kMillisecond);
@@ -72,7 +73,8 @@ void BM_ComputeOverlaps(benchmark::State& state)
         load += seconds(t0, t1);
         overlaps += seconds(t1, t2);
     }
-    state.counters["overlaps_per_load"] = overlaps / load;  // target: at most 1
+    state.counters["overlaps_per_load"] = overlaps / load;
+    state.counters["overlaps_per_load_target"] = 1;
     g_parkposList.clear();
 }
 BENCHMARK(BM_ComputeOverlaps)->Unit(benchmark::kMillisecond);
@@ -101,7 +103,8 @@ void BM_WriteLearnedApf(benchmark::State& state)
         save += seconds(t0, t1);
         write += seconds(t1, t2);
     }
-    state.counters["write_per_save"] = write / save;  // target: at most 4
+    state.counters["write_per_save"] = write / save;
+    state.counters["write_per_save_target"] = 4;
     std::filesystem::remove_all(folder);
     g_parkposList.clear();
 }
@@ -118,7 +121,8 @@ void BM_QualityFactor(benchmark::State& state)
         total += seconds(t0, Clock::now());
         ++n;
     }
-    state.counters["share_of_10ms_cycle"] = total / static_cast<double>(n) / 0.010;  // target: at most 0.05
+    state.counters["share_of_10ms_cycle"] = total / static_cast<double>(n) / 0.010;
+    state.counters["share_of_10ms_cycle_target"] = 0.05;
     g_parkposList.clear();
 }
 BENCHMARK(BM_QualityFactor)->Unit(benchmark::kMicrosecond);

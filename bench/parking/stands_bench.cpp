@@ -91,6 +91,7 @@ void BM_NearestStandAtANewPosition(benchmark::State& state)
         benchmark::DoNotOptimize(gf_nearestStandName(at));
     }
     state.counters["cycle_share"] = cycleShare(Clock::now() - start, state.iterations());
+    state.counters["cycle_share_target"] = 0.01;
 }
 BENCHMARK(BM_NearestStandAtANewPosition)->Unit(benchmark::kMicrosecond);
 
@@ -105,6 +106,7 @@ void BM_FindStandAtThroughTheOptionFallback(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(gf_findStandAt(at, a, 55 * kNmPerMetre, true));
     state.counters["cycle_share"] = cycleShare(Clock::now() - start, state.iterations());
+    state.counters["cycle_share_target"] = 0.02;
 }
 BENCHMARK(BM_FindStandAtThroughTheOptionFallback)->Unit(benchmark::kMicrosecond);
 
@@ -117,6 +119,7 @@ void BM_ChooseStand(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(lf_chooseStand(at, a, true));
     state.counters["cycle_share"] = cycleShare(Clock::now() - start, state.iterations());
+    state.counters["cycle_share_target"] = 0.10;
 }
 BENCHMARK(BM_ChooseStand)->Unit(benchmark::kMicrosecond);
 
@@ -133,6 +136,7 @@ void BM_CoupledCallsignSearchWithoutMatch(benchmark::State& state)
         benchmark::DoNotOptimize(a.identity.coupledCallsign);
     }
     state.counters["cycle_share"] = cycleShare(Clock::now() - start, state.iterations());
+    state.counters["cycle_share_target"] = 0.05;
 }
 BENCHMARK(BM_CoupledCallsignSearchWithoutMatch)->Unit(benchmark::kMicrosecond);
 
@@ -151,6 +155,7 @@ void BM_AddRealOptionFillingAGap(benchmark::State& state)
         benchmark::DoNotOptimize(gf_addRealOption(stand.number, a, true, gf_makeWeekTime(3, 23), false));
     }
     state.counters["cycle_share"] = cycleShare(Clock::now() - start, state.iterations());
+    state.counters["cycle_share_target"] = 0.001;
     g_apfUpdates = 0;
 }
 BENCHMARK(BM_AddRealOptionFillingAGap)->Unit(benchmark::kMicrosecond);

@@ -63,7 +63,7 @@ void collectLiveCallsigns()
 }
 
 // Each iteration prepares (untimed), then times one plain pass over all options testing one
-// weekday and half-hour and the measured call; their ratio is the counter.
+// weekday and half-hour and the measured call; their ratio is the counter, at most 250 its target.
 void againstPlainPass(benchmark::State& state, const char* counter, const std::function<void()>& prepare,
                       const std::function<void()>& measured)
 {
@@ -84,7 +84,8 @@ void againstPlainPass(benchmark::State& state, const char* counter, const std::f
         work += seconds(t1, t2);
     }
     benchmark::DoNotOptimize(hits);
-    state.counters[counter] = work / plain;  // target: at most 250
+    state.counters[counter] = work / plain;
+    state.counters[std::string(counter) + "_target"] = 250;
 }
 
 void BM_ComputeStaticParking(benchmark::State& state)

@@ -1,6 +1,8 @@
 // Parsing one location-traffic reply of 2000 aircraft into live records.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "parking/parking.h"
 #include "realtraffic/live_records.h"
 #include "realtraffic/query_box.h"
@@ -26,6 +28,12 @@ void BM_ParseTrafficReply2000(benchmark::State& state)
         g_parkAirport.lon = ap.lon;
     }
     size_t accepted = 0;
+    // Yardstick: the JSON parse alone of the same reply.
+    const auto parseStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    const double parseOnly = std::chrono::duration<double>(std::chrono::steady_clock::now() - parseStart).count() / 5;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const nlohmann::json reply = nlohmann::json::parse(text);
         for (const auto& rec : reply["data"]) {
@@ -36,6 +44,10 @@ void BM_ParseTrafficReply2000(benchmark::State& state)
         benchmark::DoNotOptimize(c.live.data());
         c.live.clear();
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel("RealTraffic reply of 2000 aircraft against its JSON parse alone");
+    state.counters["x_json_parse"] = seconds / static_cast<double>(state.iterations()) / parseOnly;
+    state.counters["x_json_parse_target"] = -1;  // none stated
     state.counters["aircraft"] = static_cast<double>(scenario.flights().size());
     state.counters["accepted"] = static_cast<double>(accepted);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scenario.flights().size()));

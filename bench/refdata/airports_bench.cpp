@@ -6,8 +6,11 @@
 #include "refdata/downloads.h"
 #include "tools/distserver/dist_server.h"
 
+#include "raw_read.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -67,6 +70,39 @@ void BM_ClosestAirport(benchmark::State& state)
 }
 BENCHMARK(BM_ClosestAirport)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
+// The search through the airport index against one walk over the whole list, same positions.
+void BM_ClosestIndexAgainstWalk(benchmark::State& state)
+{
+    loadWorld(40000);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180);
+    std::vector<LatLon> positions;
+    for (int i = 0; i < 256; ++i)
+        positions.push_back({lat(rng), lon(rng)});
+    // Positions next to airports, so the searches find candidates as well as nothing.
+    for (std::size_t i = 0; i < 256; ++i) {
+        const Airport& a = g_airports[(i * 7919) % g_airports.size()];
+        positions.push_back({a.lat + 0.01, a.lon - 0.01});
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration indexed{}, walked{};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const LatLon& p = positions[i++ % positions.size()];
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(gf_closestCandidates(p));
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(gf_closestCandidatesLinear(p));
+        walked += Clock::now() - t1;
+        indexed += t1 - t0;
+    }
+    state.SetLabel("closest airport: index against a walk over 40 000");
+    state.counters["ratio"] = std::chrono::duration<double>(indexed) / std::chrono::duration<double>(walked);
+    state.counters["ratio_target"] = 0.05;
+    gf_resetAirports();
+}
+BENCHMARK(BM_ClosestIndexAgainstWalk)->Unit(benchmark::kMicrosecond);
+
 void BM_FindAirport(benchmark::State& state)
 {
     loadWorld(40000);
@@ -80,8 +116,17 @@ BENCHMARK(BM_FindAirport);
 void BM_ReadAirports(benchmark::State& state)
 {
     const auto folder = writeWorld(40000);
-    for (auto _ : state)
+    const double raw = rawReadSeconds(folder / g_inputFolder / g_airportsXmlName);
+    std::chrono::steady_clock::duration reading{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         readWorld(folder);
+        reading += std::chrono::steady_clock::now() - start;
+    }
+    state.SetLabel("airport list loading against a raw read");
+    state.counters["x_raw_read"] =
+        std::chrono::duration<double>(reading).count() / static_cast<double>(state.iterations()) / raw;
+    state.counters["x_raw_read_target"] = -1;  // none stated
     gf_resetAirports();
     std::filesystem::remove_all(folder);
 }

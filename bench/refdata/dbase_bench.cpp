@@ -3,8 +3,11 @@
 #include "refdata/dbase_queries.h"
 #include "tests/support/dbase_builder.h"
 
+#include "raw_read.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -22,11 +25,19 @@ void BM_ReadDbase(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const auto path = writeDbase(n);
+    const double raw = rawReadSeconds(path);
+    std::chrono::steady_clock::duration reading{};
     for (auto _ : state) {
         gf_resetDbase();
+        const auto start = std::chrono::steady_clock::now();
         gf_readDbaseFile(path.string());
+        reading += std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(g_dbase.size());
     }
+    state.SetLabel("reference database loading against a raw read");
+    state.counters["x_raw_read"] =
+        std::chrono::duration<double>(reading).count() / static_cast<double>(state.iterations()) / raw;
+    state.counters["x_raw_read_target"] = -1;  // none stated
     state.counters["records"] = static_cast<double>(g_dbase.size());
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     gf_resetDbase();

@@ -158,7 +158,8 @@ void BM_DecodeAgainstRawRead(benchmark::State& state)
         benchmark::DoNotOptimize(sink.stands);
     }
     state.counters["MB"] = static_cast<double>(corpus.bytes >> 20);
-    state.counters["ratio"] = decoded / raw; // target: at most 1.5
+    state.counters["ratio"] = decoded / raw;
+    state.counters["ratio_target"] = 1.5;
     state.counters["decode_MB/s"] = static_cast<double>(corpus.bytes >> 20) * state.iterations() / decoded;
 }
 BENCHMARK(BM_DecodeAgainstRawRead)->Iterations(2)->Unit(benchmark::kMillisecond);

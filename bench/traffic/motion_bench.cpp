@@ -134,6 +134,8 @@ void BM_TrafficCycleWithMotion(benchmark::State& state)
     }
     state.counters["mean_cycle_share"] = total / static_cast<double>(cycles) / 0.01;
     state.counters["burst_cycle_share"] = burst / static_cast<double>(bursts) / 0.01;
+    state.counters["mean_cycle_share_target"] = 0.01;
+    state.counters["burst_cycle_share_target"] = 0.05;
     gf_resetTraffic();
     simstandin::reset();
     gf_resetSimLink();

@@ -140,6 +140,7 @@ void BM_TrafficCycle(benchmark::State& state)
     }
     state.counters["cycle_share"] =
         std::chrono::duration<double>(total).count() / static_cast<double>(state.iterations()) / kCycleSeconds;
+    state.counters["cycle_share_target"] = 0.01;
     state.counters["live_in_sim"] = inSim;
     state.counters["mean_buffer"] = g_liveActs.empty() ? 0 : entries / static_cast<double>(g_liveActs.size());
 }
