@@ -65,13 +65,7 @@ protected:
     // The lines logged so far without their CRLF, the header line of Log.txt left out.
     static std::vector<std::string> logLines()
     {
-        std::istringstream in(logText());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
+        std::vector<std::string> lines = tvnk_test::readLines("Log.txt");
         if (!lines.empty())
             lines.erase(lines.begin());
         return lines;

@@ -17,6 +17,7 @@
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
 #include "shell/ui_controls.h"
+#include "tests/support/foundation_tempdir.h"
 #include "tests/support/settings_reset.h"
 
 namespace settings_test {
@@ -84,14 +85,7 @@ protected:
     // The log lines written so far, without their CRLF.
     std::vector<std::string> logLines() const
     {
-        std::istringstream in(readFile(m_root / "Log.txt"));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
+        return tvnk_test::readLines(m_root / "Log.txt");
     }
 
     // Forgets the log lines written so far.

@@ -13,6 +13,7 @@
 #include "shell/app_startup.h"
 #include "shell/ui_display_model.h"
 #include "shell/ui_status_lines.h"
+#include "tests/support/foundation_tempdir.h"
 #include "traffic/traffic.h"
 
 namespace fs = std::filesystem;
@@ -217,14 +218,7 @@ std::vector<std::string> ShellTest::logLines() const
 {
     std::lock_guard lock(g_logMutex);
     g_logStream.flush();
-    std::ifstream in(m_dir / "Log.txt", std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    return tvnk_test::readLines(m_dir / "Log.txt");
 }
 
 int ShellTest::logIndex(const std::string& part) const

@@ -3,6 +3,7 @@
 // folder (the program keeps its files relative to it).
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tvnk_test {
 
@@ -35,5 +36,7 @@ private:
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 // Reads a whole file as bytes.
 std::string readBytes(const std::filesystem::path& file);
+// The file's lines without their LF or CRLF; none when it cannot be read.
+std::vector<std::string> readLines(const std::filesystem::path& file);
 
 } // namespace tvnk_test
