@@ -16,7 +16,6 @@
 #include "realtraffic/rt_client.h"
 #include "shell/ui_controls.h"
 #include "shell/ui_display_model.h"
-#include "shell/ui_edit_boxes.h"
 #include "simlink/user_aircraft.h"
 #include "traffic/traffic.h"
 

@@ -8,6 +8,7 @@ std::string g_reservedStand;
 std::list<ParkAirport> g_parkAirports;
 
 std::vector<Parkpos> g_parkposList;
+std::atomic<int32_t> g_savedMaxLive{300};
 std::atomic<uint8_t> g_apfLoaded{0};
 std::atomic<bool> g_staticParkingActive{false};
 std::atomic<bool> g_apfSettingsChanged{false};

@@ -119,6 +119,8 @@ std::string gf_reservedStandCopy();
 bool gf_frontParkAirport(ParkAirport& entry);
 
 extern std::vector<Parkpos> g_parkposList;     // the park airport's stands
+// MAX_LIVE away from a park airport (a park airport's file may set MAX_LIVE); the window's box sets it.
+extern std::atomic<int32_t> g_savedMaxLive;
 extern std::atomic<uint8_t> g_apfLoaded;       // the park airport's stand file is loaded
 extern std::atomic<bool> g_staticParkingActive;
 extern std::atomic<bool> g_apfSettingsChanged;             // a per-airport setting changed

@@ -23,7 +23,6 @@
 #include "shell/ui_status_lines.h"
 #include "traffic/traffic.h"
 
-std::atomic<std::int32_t> g_savedMaxLive{300};
 
 namespace {
 

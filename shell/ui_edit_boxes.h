@@ -9,9 +9,6 @@
 #include "foundation/settings_objects.h"
 #include "platform/window/window.h"
 
-// MAX_LIVE away from a park airport (static parking may set MAX_LIVE per airport).
-extern std::atomic<std::int32_t> g_savedMaxLive;
-
 // Enter in the edit box with that id (the window's Enter handler); false for other ids.
 bool lf_onEditEnter(platform::ControlId id);
 
