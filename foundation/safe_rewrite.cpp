@@ -53,9 +53,15 @@ bool gf_rewriteFile(const fs::path& path, const std::function<bool(RewriteSink&)
         return false;
     g_rewriteStepHook(path, RewriteStep::Opened);
     bool ok = false;
-    {
+    try {
         RewriteSink sink(file, temporary);
         ok = produce(sink) && !sink.failed();
+    } catch (...) {
+        // A producer that throws leaves neither the open file nor the half-written copy.
+        std::fclose(file);
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
     }
     ok = ok && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     if (ok) {

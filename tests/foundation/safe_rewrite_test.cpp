@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "foundation/text_file.h"
@@ -41,6 +43,15 @@ TEST(SafeRewrite, FailureLeavesTheOldFileAndNoTemporary)
     writeBytes(dir / "data.txt.tmp", "left over from a killed run");
     // The producer gives up half-way.
     EXPECT_FALSE(gf_rewriteFile(file, [](RewriteSink& sink) { return sink.write("new", 3) && false; }));
+    EXPECT_EQ(readBytes(file), "old");
+    EXPECT_FALSE(fs::exists(dir / "data.txt.tmp"));
+    // The producer throws: the error goes on to the caller, the half-written copy does not stay.
+    EXPECT_THROW(gf_rewriteFile(file,
+                                [](RewriteSink& sink) -> bool {
+                                    sink.write("new", 3);
+                                    throw std::runtime_error("no more");
+                                }),
+                 std::runtime_error);
     EXPECT_EQ(readBytes(file), "old");
     EXPECT_FALSE(fs::exists(dir / "data.txt.tmp"));
     // A folder that does not exist, and a target that is a folder (the rename fails).
