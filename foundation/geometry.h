@@ -10,6 +10,7 @@ inline constexpr double k_inverseEarthRadiusFeet = 4.787404208238998e-8; // 1 / 
 inline constexpr double k_degToRad = 0.017453292519943295;
 inline constexpr double k_radToDeg = 57.29577951308232;
 inline constexpr double k_pi = 3.14159265358979323846;
+inline constexpr double k_feetPerNm = 6076.11549;
 
 struct LatLon {
     double lat = 0; // degrees, north positive

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double k_feetPerNm = 6076.11549;
 constexpr double k_userGroundClearNm = 0.08099352051835854;  // 150 m
 constexpr double k_userHoldNearNm = 500.0 / 1852;
 constexpr double k_standSearchNm = 0.029697624190064796;    // 55 m

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/geometry.h"
 #include "foundation/settings_catalogue.h"
 #include "parking/parking.h"
 #include "realtraffic/query_box.h"
@@ -153,7 +154,7 @@ void addExtrapolatedEntry(LiveAct& act, int32_t count)
         }
         if (e.groundSpeed > 0) {
             const LatLon p = gf_destinationPoint(LatLon{front.lat, front.lon}, act.heading,
-                                                 s * 100 * e.groundSpeed * 6076.11549 / 360000);
+                                                 s * 100 * e.groundSpeed * k_feetPerNm / 360000);
             e.lat = p.lat;
             e.lon = p.lon;
             e.stationary = p.lat == front.lat && p.lon == front.lon;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "parking/parking.h"
@@ -17,8 +18,6 @@
 #include "traffic/traffic.h"
 
 namespace {
-
-constexpr double k_feetPerNm = 6076.11549;
 
 // Cycles to cover the distance at the speed, kept inside int32.
 int32_t lf_cyclesAt(double distanceNm, double knots)

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kFeetPerNm = 6076.11549;
 constexpr double kNmPerDegree = k_earthRadiusNm * k_degToRad;  // of latitude
 
 // The user position at which the ground rule last visited the static acts.
@@ -42,7 +41,7 @@ bool lf_callsignMatch(const LiveDuplicateRule& rule, const AcIdentity& statik)
 // distance: how far off that heading line the point lies, in feet.
 double lf_lateralFeet(double angle, double distanceNm)
 {
-    return std::fabs(std::sin(angle)) * distanceNm * kFeetPerNm;
+    return std::fabs(std::sin(angle)) * distanceNm * k_feetPerNm;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/geometry.h"
 #include "foundation/random.h"
 #include "foundation/settings_catalogue.h"
 #include "parking/park_airport_choice.h"
@@ -28,12 +29,10 @@
 
 namespace park_test {
 
-inline constexpr double kFeetPerNm = 6076.11549;
-
 // The point distanceNm north (bearing in radians) of the origin.
 inline LatLon pointAt(const LatLon& origin, double distanceNm, double bearing = 0)
 {
-    return gf_destinationPoint(origin, bearing, distanceNm * kFeetPerNm);
+    return gf_destinationPoint(origin, bearing, distanceNm * k_feetPerNm);
 }
 
 // n stands 100 m apart on a row starting at the position, ids prefix1..prefixN.

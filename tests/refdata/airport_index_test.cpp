@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kFeetPerNm = 6076.11549;
-
 std::string codeOf(std::size_t i)
 {
     std::string code(4, 'A');
@@ -48,7 +46,7 @@ protected:
             if (place.lat == 80.0 || place.lat == -75.0)
                 continue;  // left empty
             for (int k = 0; k < 12; ++k)
-                at.push_back(gf_destinationPoint(place, bearing(rng), nm(rng) * kFeetPerNm));
+                at.push_back(gf_destinationPoint(place, bearing(rng), nm(rng) * k_feetPerNm));
         }
         at.push_back({0.0, 180.0});
         at.push_back({0.01, -180.0});
@@ -80,7 +78,7 @@ TEST_F(AirportIndexTest, ClosestAndNeighbourAsTheWalkAtPolesDateLineAndEmptyBand
     for (const LatLon& place : kPlaces) {
         expectSameAsWalk(place);
         for (int k = 0; k < 20; ++k) {
-            const LatLon p = gf_destinationPoint(place, bearing(rng), nm(rng) * kFeetPerNm);
+            const LatLon p = gf_destinationPoint(place, bearing(rng), nm(rng) * k_feetPerNm);
             expectSameAsWalk(p);
             withNeighbour += gf_closestCandidatesLinear(p).neighbour != nullptr;
         }
