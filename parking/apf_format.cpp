@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "foundation/errors.h"
+#include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
@@ -22,8 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr double kDegToRad = 0.017453292519943295;
 
 // A token converted as std::stoi converts it, with texts of our own: libstdc++'s differ.
 int lf_tokenToInt(std::string_view token)
@@ -221,7 +220,7 @@ void lf_readParkpositions(const pugi::xml_document& document)
         const bool heli = gf_attributeBool(parkpos, "heli");
         const bool ramp = gf_attributeBool(parkpos, "ramp");
         const bool cargo = gf_attributeBool(parkpos, "cargo");
-        const double heading = parkpos.attribute("heading").as_double() * kDegToRad;
+        const double heading = parkpos.attribute("heading").as_double() * k_degToRad;
         g_parkposList.emplace_back(std::move(id), std::move(options), latitude, longitude, heading, radius, cargo,
                                    ramp, heli);
     }

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "foundation/errors.h"
+#include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/strings.h"
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kEarthRadiusNm = 3437.747;
 
 std::string lf_boolText(bool value)
@@ -116,7 +116,7 @@ bool lf_readManualStand(const pugi::xml_node& parkpos, const fs::path& learnedPa
     for (const pugi::xml_node opt : parkpos.children("opt"))
         options.push_back(lf_readOpt(opt, number++, 0));
     lf_appendStand(id, std::move(options), position.lat, position.lon,
-                   parkpos.attribute("heading").as_double() * kDegToRad, radius, gf_attributeBool(parkpos, "cargo"),
+                   parkpos.attribute("heading").as_double() * k_degToRad, radius, gf_attributeBool(parkpos, "cargo"),
                    gf_attributeBool(parkpos, "ramp"), gf_attributeBool(parkpos, "heli"));
     g_parkposList.back().manual = 1;
     return true;
@@ -355,7 +355,7 @@ void lf_computeOverlaps()
     std::vector<std::size_t> candidates;
     for (std::size_t k = 0; k < n; ++k) {
         Parkpos& a = stands[order[k]];
-        const double reachDeg = (a.radius + maxRadius) / 1.1 / kEarthRadiusNm / kDegToRad * (1 + 1e-9) + 1e-12;
+        const double reachDeg = (a.radius + maxRadius) / 1.1 / kEarthRadiusNm / k_degToRad * (1 + 1e-9) + 1e-12;
         candidates.clear();
         for (std::size_t j = k; j-- > 0 && a.latitude - stands[order[j]].latitude <= reachDeg;)
             candidates.push_back(order[j]);

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/geometry.h"
 #include "foundation/safe_rewrite.h"
 #include "foundation/settings_catalogue.h"
 #include "foundation/settings_file.h"
@@ -11,8 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr double kRadToDeg = 57.29577951308232;
 
 bool lf_setAttribute(pugi::xml_node& node, const char* name, const char* value)
 {
@@ -38,7 +37,7 @@ void lf_writeFullForm(pugi::xml_node& parkpos, const Parkpos& stand)
 {
     lf_setAttribute(parkpos, "latitude", fmt::format("{:.6f}", stand.latitude));
     lf_setAttribute(parkpos, "longitude", fmt::format("{:.6f}", stand.longitude));
-    lf_setAttribute(parkpos, "heading", fmt::format("{:.1F}", stand.heading * kRadToDeg));
+    lf_setAttribute(parkpos, "heading", fmt::format("{:.1F}", stand.heading * k_radToDeg));
     lf_setAttribute(parkpos, "radius", lf_metresText(stand.radius));
     if (stand.heli)
         lf_setAttribute(parkpos, "heli", "true");

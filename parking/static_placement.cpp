@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/settings_catalogue.h"
 #include "liveries/liveries.h"
@@ -98,7 +99,7 @@ void gf_placeNextStatic()
     r.initPos.Altitude = 0;
     r.initPos.Pitch = 0;
     r.initPos.Bank = 0;
-    r.initPos.Heading = stand->heading * 57.29577951308232;
+    r.initPos.Heading = stand->heading * k_radToDeg;
     r.initPos.OnGround = 1;
     r.initPos.Airspeed = 0;
     r.callsign = act.identity.callsign;

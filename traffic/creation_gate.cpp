@@ -263,7 +263,7 @@ double lf_initialPitch(const PosEntry& f)
     double v = std::clamp(f.verticalSpeed, -3000.0, 2400.0);
     if (v < 0)
         v *= 0.5;
-    return -0.05235987755982989 - (v / 600 * 2.2) * 0.017453292519943295;
+    return -0.05235987755982989 - (v / 600 * 2.2) * k_degToRad;
 }
 
 }  // namespace
