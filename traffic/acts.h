@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "foundation/geometry.h"
 #include "foundation/identity.h"
 
 // Status of an act (stored as int32 in the act).
@@ -53,6 +54,8 @@ struct PosEntry {
     uint8_t airborne = 0;
     uint8_t stationary = 0;
     uint8_t headingFlag = 0;   // heading data usable near the ground (ADS-B true heading)
+
+    LatLon position() const { return LatLon{lat, lon}; }
 };
 
 // Quadratic Bezier curve in local metres around an origin; none while the

@@ -184,7 +184,7 @@ bool findAirborneData(LiveAct& act, int64_t k)
             return false;
         act.buffer.erase(act.buffer.begin() + 1, act.buffer.begin() + (k - 1));
         const PosEntry& front = act.buffer.at(0);
-        const double distance = gf_distanceNm(LatLon{front.lat, front.lon}, LatLon{act.buffer.at(1).lat, act.buffer.at(1).lon});
+        const double distance = gf_distanceNm(front.position(), act.buffer.at(1).position());
         setNextDue(act, lf_legCycles(distance, meanLegSpeed(act)));
         const PosEntry& next = act.buffer.at(1);
         const int32_t n = lf_legDuration(act);

@@ -29,11 +29,6 @@ constexpr double k_groundPitch = 0.010471975511965976;      // 0.6 degrees
 
 enum class Gate { Wait, DropOldest, Drop, Create };
 
-LatLon lf_pos(const PosEntry& e)
-{
-    return LatLon{e.lat, e.lon};
-}
-
 bool lf_endsInUnderscore(const std::string& text)
 {
     return !text.empty() && text.back() == '_';
@@ -43,14 +38,14 @@ bool lf_endsInUnderscore(const std::string& text)
 // and course from its time in the simulator; a new one its first entries.
 LatLon lf_measuredPosition(const LiveAct& act)
 {
-    return act.recreated ? LatLon{act.lat, act.lon} : lf_pos(act.buffer.front());
+    return act.recreated ? LatLon{act.lat, act.lon} : act.buffer.front().position();
 }
 
 double lf_measuredCourse(const LiveAct& act)
 {
     if (act.recreated)
         return act.legTrack;
-    return lf_pos(act.buffer.at(0)).bearingTo(lf_pos(act.buffer.at(1)));
+    return act.buffer.at(0).position().bearingTo(act.buffer.at(1).position());
 }
 
 int32_t lf_liveUnderWay()
@@ -86,9 +81,9 @@ Gate lf_userRules(LiveAct& act)
     const LatLon user{u.lat, u.lon};
     if (g_userOnGround.load()) {
         if (act.userHold &&
-            (u.groundSpeed > 8 || (!f.airborne && (f.groundSpeed > 8 || gf_distanceNm(lf_pos(f), user) < k_userHoldNearNm))))
+            (u.groundSpeed > 8 || (!f.airborne && (f.groundSpeed > 8 || gf_distanceNm(f.position(), user) < k_userHoldNearNm))))
             return Gate::DropOldest;
-        if (!f.airborne && COLLISION_USER_GND.value() && gf_distanceNm(lf_pos(f), user) < k_userGroundClearNm)
+        if (!f.airborne && COLLISION_USER_GND.value() && gf_distanceNm(f.position(), user) < k_userGroundClearNm)
             return Gate::DropOldest;
         return Gate::Create;
     }
@@ -140,7 +135,7 @@ Gate lf_gate(LiveAct& act)
         return Gate::DropOldest;
     if (MAX_LIVE.value() != -1 && lf_liveUnderWay() >= MAX_LIVE.value()) {
         const UserAircraft u = gf_userSnapshotCopy();
-        if (lf_removeFarthestLive(gf_distanceNm(LatLon{u.lat, u.lon}, lf_pos(act.buffer.front()))))
+        if (lf_removeFarthestLive(gf_distanceNm(LatLon{u.lat, u.lon}, act.buffer.front().position())))
             return Gate::Drop;
     }
     const std::string blocked = BLOCK_CALLSIGN.value();
@@ -233,15 +228,15 @@ bool lf_choosePhase(LiveAct& act)
         return true;
     }
     const Airport& park = g_parkAirport;  // written on this thread
-    if (g_parkposList.empty() || park.code.empty() || gf_distanceNm(lf_pos(f), park.position()) > 5) {
+    if (g_parkposList.empty() || park.code.empty() || gf_distanceNm(f.position(), park.position()) > 5) {
         lf_setPhase(act, Taxi);
         return true;
     }
     std::optional<LatLon> searchAt;
     if (f.stationary)
-        searchAt = lf_pos(f);
-    else if (s.groundSpeed <= 5 && gf_distanceNm(lf_pos(act.buffer.back()), lf_pos(f)) <= k_standStopNm)
-        searchAt = lf_pos(act.buffer.back());
+        searchAt = f.position();
+    else if (s.groundSpeed <= 5 && gf_distanceNm(act.buffer.back().position(), f.position()) <= k_standStopNm)
+        searchAt = act.buffer.back().position();
     if (!searchAt) {
         lf_setPhase(act, Taxi);
         return true;
@@ -321,7 +316,7 @@ void prepareCreation(LiveAct& act)
     else if (act.buffer.size() < 2 || act.buffer[1].stationary)
         heading = f.track * k_degToRad;
     else
-        heading = lf_pos(f).bearingTo(lf_pos(act.buffer[1]));
+        heading = f.position().bearingTo(act.buffer[1].position());
     if (heading > 2 * k_pi)
         heading -= 2 * k_pi;
     else if (heading < 0)

@@ -153,7 +153,7 @@ void addExtrapolatedEntry(LiveAct& act, int32_t count)
                 e.groundSpeed = std::max(g0 * 95 / 100, 1.0);
         }
         if (e.groundSpeed > 0) {
-            const LatLon p = gf_destinationPoint(LatLon{front.lat, front.lon}, act.heading,
+            const LatLon p = gf_destinationPoint(front.position(), act.heading,
                                                  s * 100 * e.groundSpeed * k_feetPerNm / 360000);
             e.lat = p.lat;
             e.lon = p.lon;

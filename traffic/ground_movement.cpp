@@ -66,7 +66,7 @@ void lf_leaveStand(LiveAct& act)
         return;
     const LatLon stand{act.standLat, act.standLon};
     const PosEntry& last = act.buffer.back();
-    double d = (stand.bearingTo(LatLon{last.lat, last.lon}) - act.standHeading) * k_radToDeg;
+    double d = (stand.bearingTo(last.position()) - act.standHeading) * k_radToDeg;
     d = std::remainder(d, 360.0);
     if (d <= -180)
         d += 360;

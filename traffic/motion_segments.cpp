@@ -15,11 +15,6 @@
 
 namespace {
 
-LatLon lf_pos(const PosEntry& e)
-{
-    return LatLon{e.lat, e.lon};
-}
-
 // No entry is left to play: the act goes, a taxiing one may teach its stand.
 void lf_endOfTrack(LiveAct& act)
 {
@@ -118,7 +113,7 @@ void lf_startNextSegment(LiveAct& act)
         if (!next.stationary && next.lat == front.lat && next.lon == front.lon)
             next.stationary = 1;
         if (!next.stationary)
-            act.legTrack = lf_pos(front).bearingTo(lf_pos(next));
+            act.legTrack = front.position().bearingTo(next.position());
     }
     if (act.onGround)
         prepareGroundLeg(act);
@@ -150,7 +145,7 @@ double meanLegSpeed(const LiveAct& act)
     const PosEntry& next = act.buffer.at(1);
     if (front.groundSpeed == 0 && next.groundSpeed == 0) {
         const double span = std::max(next.dueCycle - front.dueCycle, 25);
-        return std::max(gf_distanceNm(lf_pos(front), lf_pos(next)) * 360000 / span, 1.0);
+        return std::max(gf_distanceNm(front.position(), next.position()) * 360000 / span, 1.0);
     }
     return (front.groundSpeed + next.groundSpeed) / 2;
 }
@@ -183,7 +178,7 @@ void retimeAirLeg(LiveAct& act)
         speed = front.groundSpeed > 0 ? front.groundSpeed : 100;
     else
         speed = meanLegSpeed(act);
-    setNextDue(act, lf_legCycles(gf_distanceNm(lf_pos(front), lf_pos(next)), speed));
+    setNextDue(act, lf_legCycles(gf_distanceNm(front.position(), next.position()), speed));
 }
 
 void retimeGroundLeg(LiveAct& act)
@@ -198,7 +193,7 @@ void retimeGroundLeg(LiveAct& act)
         return;
     }
     act.legTurnRate = act.turnRate;
-    const double distance = gf_distanceNm(lf_pos(front), lf_pos(next));
+    const double distance = gf_distanceNm(front.position(), next.position());
     const int32_t duration = lf_legCycles(distance, meanLegSpeed(act));
     if (act.curve.isSet() || act.groundTurning)
         lf_adjustTurnRate(act, distance, duration);
@@ -209,7 +204,7 @@ double turnAtNext(const LiveAct& act)
 {
     if (act.buffer.size() < 3)
         return 0;
-    const double bearing = lf_pos(act.buffer.at(1)).bearingTo(lf_pos(act.buffer.at(2)));
+    const double bearing = act.buffer.at(1).position().bearingTo(act.buffer.at(2).position());
     return gf_angleDiff(act.heading, bearing);
 }
 
@@ -222,7 +217,7 @@ void groundTurnTreatment(LiveAct& act)
         const double a = std::abs(turnAtNext(act)) * k_radToDeg;
         if (after.stationary || a <= 3) {
             splitOnSpeedChange(act);
-        } else if (a > 45 && gf_distanceNm(lf_pos(front), lf_pos(next)) > 50.0 / 1852 && front.groundSpeed <= 43 &&
+        } else if (a > 45 && gf_distanceNm(front.position(), next.position()) > 50.0 / 1852 && front.groundSpeed <= 43 &&
                    std::max(next.dueCycle - front.dueCycle, 25) >= 600) {
             insertMidpoint(act);  // the turn is left to the following segment
         } else if (a <= 160 && !(after.lat == front.lat && after.lon == front.lon)) {

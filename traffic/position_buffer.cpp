@@ -34,11 +34,6 @@ constexpr double kNearRepeatDeg = 0.00015;
 constexpr int64_t kWeekCycles = 60480000;
 constexpr size_t kMaxBuffer = 200;
 
-LatLon lf_pos(const PosEntry& e)
-{
-    return {e.lat, e.lon};
-}
-
 bool lf_samePosition(const PosEntry& a, const PosEntry& b)
 {
     return a.lat == b.lat && a.lon == b.lon;
@@ -47,7 +42,7 @@ bool lf_samePosition(const PosEntry& a, const PosEntry& b)
 // Absolute turn in degrees from the act's heading to the bearing from one point to another.
 double lf_turnDeg(const LiveAct& act, const PosEntry& from, const PosEntry& to)
 {
-    return std::fabs(gf_angleDiff(act.heading, lf_pos(from).bearingTo(lf_pos(to)))) * k_radToDeg;
+    return std::fabs(gf_angleDiff(act.heading, from.position().bearingTo(to.position()))) * k_radToDeg;
 }
 
 // Real entries arrive again after extrapolated ones.
@@ -116,7 +111,7 @@ void lf_appendTail(LiveAct& act, PosEntry& e)
 // A pushed-back act waits until the aircraft has clearly moved off.
 bool lf_pushedBackMovesOff(LiveAct& act, PosEntry& e)
 {
-    const double d = gf_distanceNm(LatLon{act.lat, act.lon}, lf_pos(e));
+    const double d = gf_distanceNm(LatLon{act.lat, act.lon}, e.position());
     const double r = act.radius;
     if (!((d > 2.75 * r && d > act.pushedBackDistance) || d > 6 * r)) {
         if (!act.holding) {
@@ -189,7 +184,7 @@ void appendPosition(LiveAct& act, PosEntry e)
         buf.push_back(e);
         return;
     }
-    if (act.holding && gf_distanceNm(lf_pos(e), lf_pos(buf.front())) * 1852 > HOLDING_THRESHOLD_METERS.value()) {
+    if (act.holding && gf_distanceNm(e.position(), buf.front().position()) * 1852 > HOLDING_THRESHOLD_METERS.value()) {
         act.holding = 0;
         act.holdStartCycle = 0;
         gf_removeAct(act);
@@ -288,7 +283,7 @@ bool filterLandingEntry(LiveAct& act, PosEntry& e)
 
 bool checkStandStop(LiveAct& act, PosEntry& e)
 {
-    const double a = gf_distanceNm(LatLon{act.standLat, act.standLon}, lf_pos(e));
+    const double a = gf_distanceNm(LatLon{act.standLat, act.standLon}, e.position());
     act.seenAtStand = 1;
     const double near = act.previousPhase == TaxiToStand ? 2 * kNearStandNm : kNearStandNm;
     bool leaving = false;
@@ -389,7 +384,7 @@ void checkstops(LiveAct& act, int32_t n, const PosEntry& e)
         const PosEntry& q = buf.at(buf.size() - static_cast<size_t>(n));
         const PosEntry& b = buf.at(buf.size() - 1);
         const double seconds = (b.dueCycle - q.dueCycle) / 100.0;
-        if (seconds < 15 || gf_distanceNm(lf_pos(e), lf_pos(q)) <= kStopMoveOnNm)
+        if (seconds < 15 || gf_distanceNm(e.position(), q.position()) <= kStopMoveOnNm)
             buf.resize(buf.size() - static_cast<size_t>(n - 1));
     } catch (const std::exception& ex) {
         gf_logWarning(fmt::format("checkstops, num:{} {}", n, ex.what()));

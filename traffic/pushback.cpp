@@ -106,7 +106,7 @@ void pushBack(LiveAct& act)
     const LatLon p2 = gf_destinationPoint(p1, lf_wrapTwoPi(r + k_pi / 2), side);
     const LatLon p3 = gf_destinationPoint(p1, lf_wrapTwoPi(r - k_pi / 2), side);
     const PosEntry& mid = act.buffer.at(1);
-    const int32_t due = now + t1 / 2 + lf_cyclesAt(gf_distanceNm(LatLon{mid.lat, mid.lon}, p2), act.pushSpeed);
+    const int32_t due = now + t1 / 2 + lf_cyclesAt(gf_distanceNm(mid.position(), p2), act.pushSpeed);
     act.pendingPushEntry = lf_pushEntry(p2, act.pushSpeed, due);
     act.buffer.push_back(lf_pushEntry(p3, act.pushSpeed, due));
 

@@ -82,7 +82,7 @@ void stopCheck(LiveAct& act)
     }
     const PosEntry& last = act.buffer.back();
     if (act.buffer.at(1).groundSpeed <= 5 &&
-        gf_distanceNm(LatLon{act.lat, act.lon}, LatLon{last.lat, last.lon}) <= k_stopNearNm)
+        gf_distanceNm(LatLon{act.lat, act.lon}, last.position()) <= k_stopNearNm)
         lf_assignStandOnStop(act, false);
 }
 
@@ -93,7 +93,7 @@ bool lf_assignStandOnStop(LiveAct& act, bool wide)
         return false;
     act.lastStopLat = stop.lat;
     act.lastStopLon = stop.lon;
-    Parkpos* stand = gf_findStandAt(LatLon{stop.lat, stop.lon}, act, wide ? k_wideSearchNm : k_narrowSearchNm, wide);
+    Parkpos* stand = gf_findStandAt(stop.position(), act, wide ? k_wideSearchNm : k_narrowSearchNm, wide);
     if (stand == nullptr || lf_standRefused(*stand))
         return false;
     removeLiveAtStand(*stand, act);
@@ -115,7 +115,7 @@ void addStandEntry(LiveAct& act, double lat, double lon, double heading)
 {
     const PosEntry from = act.buffer.back();
     const PosEntry& front = act.buffer.front();
-    const double distance = gf_distanceNm(LatLon{from.lat, from.lon}, LatLon{lat, lon});
+    const double distance = gf_distanceNm(from.position(), LatLon{lat, lon});
     const int32_t d = std::max(lf_legCycles(distance, act.pushSpeed), k_minRollCycles);
     act.buffer.back().groundSpeed = act.pushSpeed;
 
