@@ -253,38 +253,36 @@ bool lf_searchOptsUpToMaxFit(WeekTime weekTime, bool real, int64_t wanted, std::
     return reached;
 }
 
-int32_t gf_averageFitStatic(bool show)
+// The number of the acts that count and, with show, their mean fit in hours in the field.
+template <class Act, class Counts>
+static int32_t lf_averageFit(const std::vector<Act>& acts, Counts counts, bool show, std::atomic<float>& field)
 {
     const WeekTime now = g_weekTime.load();
     int32_t count = 0;
     int64_t sum = 0;
-    for (const StaticAct& act : g_staticActs) {
-        if (act.status == InSim || act.status == Removing) {
-            ++count;
-            sum += lf_weekTimeAge(static_cast<WeekTime>(act.parkedSlot), now);
-        }
-    }
-    if (show && !WEEK.value())
-        lf_setFit(g_mainWindow.staticAverageFit,
-                  count == 0 ? 0.0F : static_cast<float>(static_cast<double>(sum) / (2.0 * count) + 0.5));
-    return count;
-}
-
-int32_t gf_averageFitLive(bool show)
-{
-    const WeekTime now = g_weekTime.load();
-    int32_t count = 0;
-    int64_t sum = 0;
-    for (const LiveAct& act : g_liveActs) {
-        if (act.phase == Parked && act.status == InSim) {
+    for (const Act& act : acts) {
+        if (counts(act)) {
             ++count;
             sum += lf_weekTimeAge(static_cast<WeekTime>(act.parkedSlot), now);
         }
     }
     if (show)
-        lf_setFit(g_mainWindow.liveAverageFit,
-                  count == 0 ? 0.0F : static_cast<float>(static_cast<double>(sum) / (2.0 * count) + 0.5));
+        lf_setFit(field, count == 0 ? 0.0F : static_cast<float>(static_cast<double>(sum) / (2.0 * count) + 0.5));
     return count;
+}
+
+int32_t gf_averageFitStatic(bool show)
+{
+    return lf_averageFit(
+        g_staticActs, [](const StaticAct& act) { return act.status == InSim || act.status == Removing; },
+        show && !WEEK.value(), g_mainWindow.staticAverageFit);
+}
+
+int32_t gf_averageFitLive(bool show)
+{
+    return lf_averageFit(
+        g_liveActs, [](const LiveAct& act) { return act.phase == Parked && act.status == InSim; }, show,
+        g_mainWindow.liveAverageFit);
 }
 
 void gf_lockParkingControls()
