@@ -1,6 +1,6 @@
 #pragma once
 // Seams for the calls foundation makes into later parts of the program (the status line,
-// the program version, the RealTraffic data time, the traffic range).
+// the program version and its change, the RealTraffic data time, the traffic range).
 // Each hook has a default that keeps foundation working alone; the owning part sets it
 // at start-up, tests set it with ScopedHook. Calls copy the target out under a lock and
 // run it outside the lock, so a hook may be replaced while another thread calls it.
@@ -77,6 +77,10 @@ extern zor::Hook<std::string()> g_programVersionHook;
 // (professional licence, a time shift applied, a data time received), else 0.
 // Filled by the RealTraffic client. Default: 0 (the week clock is the system clock).
 extern zor::Hook<std::int64_t()> g_weekClockDataTimeHook;
+
+// The settings were loaded: the reference-data part records a new program version and
+// makes sure the licence file exists (gf_onVersionChange). Default: nothing happens.
+extern zor::Hook<void()> g_versionChangeHook;
 
 // The traffic radius in nautical miles changed (settings loaded, range set); the RealTraffic
 // part keeps its range copies from it. Default: nothing happens.

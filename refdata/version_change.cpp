@@ -1,6 +1,7 @@
 #include "refdata/version_change.h"
 
 #include "foundation/folders.h"
+#include "foundation/hooks.h"
 #include "refdata/version.h"
 
 #include "foundation/log.h"
@@ -91,4 +92,9 @@ void gf_onVersionChange()
     }
     if (!std::filesystem::exists(license))
         lf_createRtLicenseTemplate();
+}
+
+void gf_installVersionChangeHook()
+{
+    g_versionChangeHook.set([] { gf_onVersionChange(); });
 }

@@ -15,6 +15,7 @@
 #include "refdata/dbase.h"
 #include "refdata/similar_types.h"
 #include "refdata/version.h"
+#include "refdata/version_change.h"
 #include "scenery/scenery.h"
 #include "foundation/settings_catalogue.h"
 #include "shell/ui_commands.h"
@@ -33,6 +34,7 @@ ShellLinks gf_programShellLinks()
     ShellLinks l = gf_inertShellLinks();
     l.loadSettings = [] {
         gf_installRtHooks();
+        gf_installVersionChangeHook();
         lf_loadSettings();
     };
 

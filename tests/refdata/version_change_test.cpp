@@ -2,8 +2,11 @@
 #include "refdata/version_change.h"
 
 #include "foundation/folders.h"
+#include "foundation/hooks.h"
 #include "foundation/settings_catalogue.h"
+#include "realtraffic/query_box.h"
 #include "shell/app_entry.h"
+#include "shell/app_links.h"
 #include "tests/support/temp_work_folder.h"
 
 #include <sys/stat.h>
@@ -124,4 +127,22 @@ TEST_F(VersionChangeTest, SameOrNewerStoredVersionOnlyChecksTheLicence)
     spit("RealTraffic.lic", "mine");
     gf_onVersionChange();
     EXPECT_EQ(slurp("RealTraffic.lic"), "mine");
+}
+
+// The program's settings load reaches the version change and the traffic range through
+// foundation's hooks, which the load fills first.
+TEST_F(VersionChangeTest, TheProgramsSettingsLoadRunsTheVersionChangeAndSetsTheRange)
+{
+    const double savedRange = g_trafficRangeNm.load();
+    const int32_t savedMetres = g_trafficRangeMetres.load();
+    g_trafficRangeNm = 0;
+    gf_programShellLinks().loadSettings();
+    EXPECT_EQ(PROGRAM_VERSION.value(), "10.9.3");
+    EXPECT_EQ(slurp("RealTraffic.lic"), kTemplate);
+    EXPECT_EQ(g_trafficRangeNm.load(), LATERAL_RANGE.value());
+    g_versionChangeHook.reset();
+    g_trafficRangeHook.reset();
+    g_weekClockDataTimeHook.reset();
+    g_trafficRangeNm = savedRange;
+    g_trafficRangeMetres = savedMetres;
 }
