@@ -17,13 +17,11 @@
 #include "foundation/random.h"
 #include "foundation/settings_catalogue.h"
 #include "parking/parking.h"
-#include "platform/simconnect/sim_control.h"
-#include "realtraffic/query_box.h"
 #include "refdata/dbase.h"
 #include "tests/support/dbase_builder.h"
 #include "tests/support/foundation_tempdir.h"
-#include "tests/support/livery_catalogue_builder.h"
 #include "tests/support/replay_driver.h"
+#include "tests/support/scripted_world.h"
 #include "tests/support/simlink_session.h"
 #include "tools/rtserver/rt_scripted.h"
 #include "traffic/traffic.h"
@@ -112,20 +110,7 @@ public:
         tvnk_test::simLinkSetUp();
         tvnk_test::simConnect();
         gf_resetTraffic();
-        simstandin::addInstalledTitle({kTitle, "B738"});
-        tvnk_test::resetLiveryIndexAndMatching();
-        tvnk_test::buildLiveryCatalogue({{"KLM", "B738", kTitle}});
-        tvnk_test::finishLiveryIndex();
-        simstandin::setTerrainElevation(kElevation);
-        simstandin::UserAircraft user = simstandin::userAircraft();
-        user.lat = kLat + 0.5;
-        user.lon = kLon;
-        user.altitude = kElevation + 5;
-        simstandin::setUserAircraft(user);
-        m_savedRange = g_trafficRangeNm.load();
-        m_savedMetres = g_trafficRangeMetres.load();
-        g_trafficRangeNm = 80;
-        g_trafficRangeMetres = 80 * 1852 + 10000;
+        m_world.emplace(kTitle, kLat, kLon, kElevation, 0.5, 80);
         MAX_LIVE.setValue(-1);
         {
             std::lock_guard lock(g_parkAirportMutex);
@@ -148,8 +133,6 @@ public:
     ~Phases()
     {
         gf_setRtHandOver(false);
-        g_trafficRangeNm = m_savedRange;
-        g_trafficRangeMetres = m_savedMetres;
         MAX_LIVE.resetToDefault();
         {
             std::lock_guard lock(g_parkAirportMutex);
@@ -157,7 +140,7 @@ public:
         }
         g_parkposList.clear();
         gf_resetTraffic();
-        tvnk_test::resetLiveryIndexAndMatching();
+        m_world.reset();
         tvnk_test::simLinkTearDown();
         gf_resetDbase();
         m_cwd.reset();
@@ -170,8 +153,7 @@ private:
     std::optional<tvnk_test::ScopedCwd> m_cwd;
     rtsim::ScriptedTraffic m_traffic;
     std::optional<tvnk_test::ReplayDriver> m_driver;
-    double m_savedRange = 0;
-    int32_t m_savedMetres = 0;
+    std::optional<tvnk_test::ScriptedWorld> m_world;
 };
 
 void BM_FlightPhasesCycle(benchmark::State& state)

@@ -3,10 +3,11 @@
 // installed KLM B738 livery, flat terrain at the airport's elevation, the user
 // 18 nm north (no collision rule applies) and a 60-nm traffic range.
 
-#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine_fixture.h"
+#include "tests/support/scripted_world.h"
 
 namespace scripted {
 inline constexpr double kLat = 52.3;
@@ -21,6 +22,5 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    double m_savedRange = 0;
-    int32_t m_savedMetres = 0;
+    std::optional<tvnk_test::ScriptedWorld> m_world;
 };
