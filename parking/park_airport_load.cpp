@@ -242,13 +242,7 @@ void gf_stopAllParking()
         else if (act.status == CreationRequested)
             requested.push_back(act.identity.callsign);
     }
-    for (const std::string& callsign : requested) {
-        if (gf_cancelQueuedLiveCreation(callsign))
-            continue;
-        for (LiveAct& act : g_liveActs)
-            if (act.status == CreationRequested && act.identity.callsign == callsign)
-                act.removeWhenCreated = 1;
-    }
+    gf_withdrawLiveCreations(requested);
 
     lf_leaveParkAirport();
 }

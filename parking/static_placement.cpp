@@ -118,11 +118,5 @@ void gf_removeAllStatics()
         else if (act.status == CreationRequested)
             requested.push_back(act.identity.callsign);
     }
-    for (const std::string& callsign : requested) {
-        if (gf_cancelQueuedStaticCreation(callsign))
-            continue;
-        for (StaticAct& act : g_staticActs)
-            if (act.status == CreationRequested && act.identity.callsign == callsign)
-                act.removeWhenCreated = 1;
-    }
+    gf_withdrawStaticCreations(requested);
 }

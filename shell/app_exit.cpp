@@ -65,15 +65,7 @@ void lf_removeInjectedAircraft()
         else if (act.status == CreationRequested)
             pending.push_back(act.identity.callsign);
     }
-    for (const std::string& callsign : pending) {
-        if (gf_cancelQueuedLiveCreation(callsign))
-            continue;
-        // The creation was already sent: remove the object as soon as the simulator reports it.
-        for (LiveAct& act : g_liveActs) {
-            if (act.status == CreationRequested && act.identity.callsign == callsign)
-                act.removeWhenCreated = 1;
-        }
-    }
+    gf_withdrawLiveCreations(pending);
 }
 
 } // namespace

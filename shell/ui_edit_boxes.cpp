@@ -300,16 +300,7 @@ void lf_replaceTrafficAfterTimeShift()
             requested.push_back(act.identity.callsign);
         }
     }
-    // Withdrawing a queued creation erases its act, so the list is walked again for each.
-    for (const std::string& callsign : requested) {
-        if (!gf_cancelQueuedLiveCreation(callsign)) {
-            for (LiveAct& act : g_liveActs) {
-                if (act.status == CreationRequested && act.identity.callsign == callsign) {
-                    act.removeWhenCreated = 1;
-                }
-            }
-        }
-    }
+    gf_withdrawLiveCreations(requested);
     gf_removeAllStatics();
     g_renewalRequest.exchange(1);
 }

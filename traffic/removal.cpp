@@ -89,6 +89,33 @@ bool gf_cancelQueuedStaticCreation(const std::string& callsign)
     return lf_withdraw(g_staticCreateQueue, g_staticActs, callsign);
 }
 
+namespace {
+
+template <class ActT>
+void lf_withdrawCreations(const std::vector<std::string>& callsigns, std::vector<ActT>& acts,
+                          bool (*cancel)(const std::string&))
+{
+    for (const std::string& callsign : callsigns) {
+        if (cancel(callsign))
+            continue;
+        for (ActT& act : acts)
+            if (act.status == CreationRequested && act.identity.callsign == callsign)
+                act.removeWhenCreated = 1;
+    }
+}
+
+}  // namespace
+
+void gf_withdrawLiveCreations(const std::vector<std::string>& callsigns)
+{
+    lf_withdrawCreations(callsigns, g_liveActs, gf_cancelQueuedLiveCreation);
+}
+
+void gf_withdrawStaticCreations(const std::vector<std::string>& callsigns)
+{
+    lf_withdrawCreations(callsigns, g_staticActs, gf_cancelQueuedStaticCreation);
+}
+
 bool lf_removeFarthestLive(double distanceNm)
 {
     const UserAircraft user = gf_userSnapshotCopy();

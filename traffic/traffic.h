@@ -87,6 +87,11 @@ void gf_removeAct(Act& act);
 // acts; true when one was found.
 bool gf_cancelQueuedLiveCreation(const std::string& callsign);
 bool gf_cancelQueuedStaticCreation(const std::string& callsign);
+// The creations requested for these callsigns leave: a queued one is withdrawn with
+// its act, one already sent is removed as soon as the simulator reports its object.
+// Withdrawing erases acts, so a walk over the acts collects the callsigns first.
+void gf_withdrawLiveCreations(const std::vector<std::string>& callsigns);
+void gf_withdrawStaticCreations(const std::vector<std::string>& callsigns);
 // Brings the number of live acts in the simulator down to MAX_LIVE.
 void gf_applyMaxLive();
 
