@@ -232,11 +232,7 @@ void gf_stopAllParking()
         const int32_t phase = act.phase;
         if (phase != PushBack && phase != PushedBack && phase != Taxi && phase != TakeOff && phase != Parked)
             continue;
-        act.standLat = 0;
-        act.standLon = 0;
-        act.standHeading = 0;
-        act.standId = 0;
-        act.cargoStand = 0;
+        act.forgetStand();
         if (act.status == InSim)
             gf_removeAct(act);
         else if (act.status == CreationRequested)

@@ -124,6 +124,16 @@ struct Act : AcRecord {
     int32_t source = 1;         // 1 learned stand option, 0 RealTraffic parked traffic
     uint8_t removeWhenCreated = 0;
     uint8_t deleteFlag = 0;
+
+    // The act has no stand any more: place, heading, number and cargo mark cleared.
+    void forgetStand()
+    {
+        standLat = 0;
+        standLon = 0;
+        standHeading = 0;
+        standId = 0;
+        cargoStand = 0;
+    }
 };
 
 struct StaticAct : Act {

@@ -255,11 +255,7 @@ void approachControls(LiveAct& act)
         g_liveCheckQueue.push_back(act.id);
         act.onApproach = 1;
         act.climbConfigSet = 0;
-        act.standLat = 0;
-        act.standLon = 0;
-        act.standHeading = 0;
-        act.standId = 0;
-        act.cargoStand = 0;
+        act.forgetStand();
         act.takeOffCounter = 1;
         act.lateWindow = act.takeOffRoll ? 5000 : 3000;
         act.earlyWindow = 3000;

@@ -130,11 +130,7 @@ bool lf_pushedBackMovesOff(LiveAct& act, PosEntry& e)
     act.pushStage = 0;
     act.previousPhase = PushedBack;
     act.phase = Taxi;
-    act.standLat = 0;
-    act.standLon = 0;
-    act.standHeading = 0;
-    act.standId = 0;
-    act.cargoStand = 0;
+    act.forgetStand();
     lf_endHolding(act);
     return true;
 }
