@@ -156,49 +156,93 @@ HRESULT gf_requestAcInRange(int32_t radiusMetres)
                                                  SIMCONNECT_SIMOBJECT_TYPE_HELICOPTER);
 }
 
-void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE* message)
+namespace {
+
+NearGroundRecord lf_nearGroundRecord(const SIMCONNECT_RECV_SIMOBJECT_DATA* message)
 {
-    if (message == nullptr || (message->dwRequestID != REQ_AC_IN_RANGE && message->dwRequestID != REQ_HELI_IN_RANGE))
-        return;
     NearGroundRecord record;
     std::memcpy(&record, lf_recordData(message), std::min(sizeof record, lf_recordSize(message)));
     record.atcId[sizeof record.atcId - 1] = '\0';
+    return record;
+}
 
+void lf_eraseId(std::vector<uint32_t>& ids, uint32_t id)
+{
+    auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end())
+        return;
+    *it = ids.back();
+    ids.pop_back();
+}
+
+// A new object is matched to the creation whose callsign is its ATC ID; false when the
+// object is not new.
+bool lf_matchNewObject(uint32_t object, const NearGroundRecord& record)
+{
+    auto added = std::find(g_newObjectIds.begin(), g_newObjectIds.end(), object);
+    if (added == g_newObjectIds.end())
+        return false;
+    *added = g_newObjectIds.back();
+    g_newObjectIds.pop_back();
+    lf_eraseId(g_askedObjectIds, object);
+    const std::string callsign(record.atcId);
+    int32_t act = 0;
+    if (!callsign.empty()) {
+        auto sent = std::find_if(g_sentPackets.begin(), g_sentPackets.end(),
+                                 [&](const SentPacket& p) { return lf_sameTailNumber(p.callsign, callsign); });
+        if (sent != g_sentPackets.end()) {
+            act = sent->actId;
+            *sent = std::move(g_sentPackets.back());
+            g_sentPackets.pop_back();
+        }
+    }
+    if (act == 0) {
+        gf_logWarning(lf_unknownObjectText("just created, but not by {}, oid: {}, callsign \"{}\" unknown",
+                                           static_cast<int32_t>(object), callsign.c_str()));
+        return true;
+    }
+    lf_releaseAndFreeze(static_cast<int32_t>(object));
+    SimMsg msg;
+    msg.objectId = static_cast<int32_t>(object);
+    msg.actId = act;
+    const bool isStatic = static_cast<uint32_t>(act) <= 10000U;
+    msg.type = isStatic ? SimMsgStaticCreated : SimMsgLiveCreated;
+    msg.b = isStatic ? 0.0 : record.altAboveGround;
+    gf_postSimMsg(msg);
+    return true;
+}
+
+// The by-type reply lists only objects within the traffic radius. A creation farther out
+// (made before the radius shrank, or a static at a park airport beyond it) would never be
+// matched and its object would stay in the simulator: so, while a creation waits, every new
+// object that a whole reply did not list is asked for by its id, once.
+void lf_askForUnlistedNewObjects()
+{
+    if (g_sentPackets.empty() || g_simConnectFailed.load())
+        return;
+    for (uint32_t object : g_newObjectIds) {
+        if (std::find(g_askedObjectIds.begin(), g_askedObjectIds.end(), object) != g_askedObjectIds.end())
+            continue;
+        g_askedObjectIds.push_back(object);
+        std::lock_guard lock(g_simConnectMutex);
+        if (SimConnect_RequestDataOnSimObject(g_hSimConnect, REQ_NEW_OBJECT, DEF_NEAR_GROUND, object,
+                                              SIMCONNECT_PERIOD_ONCE, 0, 0, 0, 0) != S_OK) {
+            gf_logWarning("SimConnect request new object fails");
+            gf_countSimConnectError();
+            return;
+        }
+    }
+}
+
+void lf_onInRangeObject(const SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE* message)
+{
     const uint32_t object = message->dwObjectID;
     if (object <= g_userObjectId.load())
         return;
-    const std::string callsign(record.atcId);
-
-    auto added = std::find(g_newObjectIds.begin(), g_newObjectIds.end(), object);
-    if (added != g_newObjectIds.end()) {
-        *added = g_newObjectIds.back();
-        g_newObjectIds.pop_back();
-        int32_t act = 0;
-        if (!callsign.empty()) {
-            auto sent = std::find_if(g_sentPackets.begin(), g_sentPackets.end(),
-                                     [&](const SentPacket& p) { return lf_sameTailNumber(p.callsign, callsign); });
-            if (sent != g_sentPackets.end()) {
-                act = sent->actId;
-                *sent = std::move(g_sentPackets.back());
-                g_sentPackets.pop_back();
-            }
-        }
-        if (act == 0) {
-            gf_logWarning(lf_unknownObjectText("just created, but not by {}, oid: {}, callsign \"{}\" unknown",
-                                               static_cast<int32_t>(object), callsign.c_str()));
-            return;
-        }
-        lf_releaseAndFreeze(static_cast<int32_t>(object));
-        SimMsg msg;
-        msg.objectId = static_cast<int32_t>(object);
-        msg.actId = act;
-        const bool isStatic = static_cast<uint32_t>(act) <= 10000U;
-        msg.type = isStatic ? SimMsgStaticCreated : SimMsgLiveCreated;
-        msg.b = isStatic ? 0.0 : record.altAboveGround;
-        gf_postSimMsg(msg);
+    const NearGroundRecord record = lf_nearGroundRecord(message);
+    if (lf_matchNewObject(object, record))
         return;
-    }
-    if (record.altAboveGround <= 2500.0 && !callsign.empty() && callsign.back() != '*') {
+    if (record.altAboveGround <= 2500.0 && record.atcId[0] != '\0' && std::string_view(record.atcId).back() != '*') {
         SimMsg msg;
         msg.objectId = static_cast<int32_t>(object);
         msg.actId = static_cast<int32_t>(record.onGround);
@@ -207,4 +251,22 @@ void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE* messa
         msg.b = record.altAboveGround;
         gf_postSimMsg(msg);
     }
+}
+
+}  // namespace
+
+void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE* message)
+{
+    if (message == nullptr || (message->dwRequestID != REQ_AC_IN_RANGE && message->dwRequestID != REQ_HELI_IN_RANGE))
+        return;
+    lf_onInRangeObject(message);
+    if (message->dwentrynumber == message->dwoutof)
+        lf_askForUnlistedNewObjects();
+}
+
+void lf_onNewObjectData(const SIMCONNECT_RECV_SIMOBJECT_DATA* message)
+{
+    if (message == nullptr || message->dwObjectID <= g_userObjectId.load())
+        return;
+    lf_matchNewObject(message->dwObjectID, lf_nearGroundRecord(message));
 }

@@ -30,6 +30,7 @@ enum SimRequestId : uint32_t {
     REQ_FLIGHT_PLAN = 110,
     REQ_HELI_IN_RANGE = 111,  // REQ_AC_IN_RANGE for helicopters: a by-type request id of its own, as a
                               // reused one may replace the earlier request
+    REQ_NEW_OBJECT = 112,     // DEF_NEAR_GROUND once for a new object that no by-type reply listed
 };
 
 enum SimEventId : uint32_t {

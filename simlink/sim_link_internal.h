@@ -29,6 +29,8 @@ bool lf_createAiAircraft(const CreateRequest& request);
 // False when the call was made and failed.
 bool lf_removeAiObject(uint32_t objectId);
 void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE* message);
+// The reply about one new object asked for by id (REQ_NEW_OBJECT).
+void lf_onNewObjectData(const SIMCONNECT_RECV_SIMOBJECT_DATA* message);
 std::string lf_unknownObjectText(std::string_view format, int32_t objectId, const char* atcId);
 // Under g_simConnectMutex: releases AI control at once and queues the three freezes.
 void lf_releaseAndFreeze(int32_t objectId);

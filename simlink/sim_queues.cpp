@@ -17,6 +17,7 @@ std::vector<PosUpdate>* g_positionFront = &g_positionBuffers[1];
 
 std::vector<SentPacket> g_sentPackets;
 std::vector<uint32_t> g_newObjectIds;
+std::vector<uint32_t> g_askedObjectIds;
 std::atomic<bool> g_simConnectFailed{false};
 
 void gf_queueCreation(const CreateRequest& request)
@@ -94,4 +95,5 @@ void gf_resetSimQueues()
     g_simClientEvents.clear();
     g_sentPackets.clear();
     g_newObjectIds.clear();
+    g_askedObjectIds.clear();
 }

@@ -93,6 +93,7 @@ extern std::vector<PosUpdate>* g_positionFront;  // sent by the next flush
 // Used only on the simulator link's thread (and by the restart reset after it ended).
 extern std::vector<SentPacket> g_sentPackets;
 extern std::vector<uint32_t> g_newObjectIds;  // aircraft added and not matched yet
+extern std::vector<uint32_t> g_askedObjectIds;  // of those, the ones asked for by id (REQ_NEW_OBJECT)
 
 // The link's error state: set from the third failed request on; while set the
 // flush only empties the queues and no new request is sent.

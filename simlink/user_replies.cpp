@@ -184,6 +184,9 @@ void lf_onSimObjectData(const SIMCONNECT_RECV_SIMOBJECT_DATA* message)
     case REQ_USER_POSITION:
         lf_onUserPosition(message);
         break;
+    case REQ_NEW_OBJECT:
+        lf_onNewObjectData(message);
+        break;
     default:
         break;
     }

@@ -172,6 +172,79 @@ TEST_F(SimLinkInRange, TheRadiusIsHeldWithinTheSimulatorsLimit)
     EXPECT_FALSE(logHas("SIMCON EXCEP"));
 }
 
+TEST_F(SimLinkInRange, ANewObjectNoReplyListsIsAskedForByIdWhileACreationWaits)
+{
+    // The user at 50.0 N; the request's radius is 20 km, so 50.5 N (about 56 km) lies outside it.
+    struct Case {
+        const char* name;
+        int32_t act;       // 0: an aircraft the simulator added, no creation of the program
+        double lat;
+        bool creationWaits;  // another creation of the program is still unmatched
+        int32_t created;   // SimMsg type expected, -1: none
+        bool asked;        // the link asked for the object by its id
+        bool unknownWarned;
+    } cases[] = {
+        {"live act within the radius", 0x4B0001, 50.01, false, SimMsgLiveCreated, false, false},
+        {"live act outside the radius", 0x4B0002, 50.5, false, SimMsgLiveCreated, true, false},
+        {"static act outside the radius", 42, 50.5, false, SimMsgStaticCreated, true, false},
+        {"foreign aircraft outside, nothing waits", 0, 50.5, false, -1, false, false},
+        {"foreign aircraft outside, a creation waits", 0, 50.5, true, -1, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        uint32_t id = 0;
+        if (k.act != 0) {
+            id = send(makeCreateRequest(k.act, "PHX" + std::to_string(k.act), k.lat));
+        } else {
+            if (k.creationWaits)  // its object is refused: only its packet stays
+                g_sentPackets.push_back({0, 0x4B00FF, "WAITING1"});
+            simstandin::ForeignAircraft foreign;
+            foreign.atcId = "OTHER1";
+            foreign.lat = k.lat;
+            foreign.lon = 8.5;
+            foreign.onGround = true;
+            id = simstandin::addAircraft(foreign);
+        }
+        ASSERT_NE(id, 0u);
+        dispatch();  // ObjectAdded
+        const unsigned asksBefore = simstandin::callCount(simstandin::Call::RequestDataOnSimObject);
+        requestInRange();
+        dispatch();  // the reply and, after its last entry, the ask
+        dispatch();  // the ask's reply
+        const unsigned asks = simstandin::callCount(simstandin::Call::RequestDataOnSimObject) - asksBefore;
+        EXPECT_EQ(asks, k.asked ? 1u : 0u);
+
+        const auto msgs = takeMsgs();
+        const auto live = ofType(msgs, SimMsgLiveCreated);
+        const auto statics = ofType(msgs, SimMsgStaticCreated);
+        const auto& created = k.created == SimMsgStaticCreated ? statics : live;
+        if (k.created < 0) {
+            EXPECT_TRUE(live.empty() && statics.empty());
+        } else {
+            EXPECT_EQ(live.size() + statics.size(), 1u);
+            ASSERT_EQ(created.size(), 1u);
+            EXPECT_EQ(created[0].objectId, static_cast<int32_t>(id));
+            EXPECT_EQ(created[0].actId, k.act);
+            EXPECT_TRUE(simstandin::object(id)->released);
+        }
+        EXPECT_EQ(logHas("\"OTHER1\" unknown"), k.unknownWarned);
+        const bool stillNew = std::find(g_newObjectIds.begin(), g_newObjectIds.end(), id) != g_newObjectIds.end();
+        EXPECT_EQ(stillNew, k.act == 0 && !k.asked);  // a foreign one far out waits as before
+        EXPECT_TRUE(g_askedObjectIds.empty());
+
+        // A second round asks nothing again and matches nothing twice.
+        const unsigned asksAfter = simstandin::callCount(simstandin::Call::RequestDataOnSimObject);
+        requestInRange();
+        dispatch();
+        dispatch();
+        EXPECT_EQ(simstandin::callCount(simstandin::Call::RequestDataOnSimObject), asksAfter);
+        EXPECT_TRUE(ofType(takeMsgs(), k.created < 0 ? SimMsgLiveCreated : k.created).empty());
+        EXPECT_FALSE(logHas("SIMCON EXCEP"));
+        g_sentPackets.clear();
+        g_newObjectIds.clear();
+    }
+}
+
 namespace {
 
 // The link's own thread on a virtual clock: 500 aircraft in range, frames at 60 per

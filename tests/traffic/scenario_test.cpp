@@ -193,6 +193,16 @@ TEST_F(Scenario, ACreationNeverReportedIsGivenUpForTheRun)
     EXPECT_EQ(simstandin::aiObjectIds().size(), 1u);  // only the unannounced one
 }
 
+TEST_F(Scenario, AnAircraftCreatedBeyondTheGroundDataRadiusStillGetsItsObject)
+{
+    // The radius the ground-data request has with the user at an airport (10 nm + 10 km, about
+    // 15.4 nm); the track starts 18 nm from the user.
+    g_trafficRangeMetres = 10 * 1852 + 10000;
+    play(rtsim::enRouteStraight(kLat, kLon, kT0, 150), kAir);
+    EXPECT_FALSE(logHas("given up"));
+    EXPECT_TRUE(g_givenUpIds.empty());
+}
+
 }  // namespace
 
 namespace {
