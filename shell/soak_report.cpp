@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -30,10 +32,12 @@ struct SoakState {
     std::chrono::steady_clock::time_point minuteStart{};
     std::chrono::steady_clock::time_point lastSecond{};
     Minute minute;
-    // A difference between objects and acts in the simulator that lasts 5 s: a creation or
-    // removal on its way shows for a moment only.
-    int differentSeconds = 0;     // seconds in a row with a difference
-    int lastingDifferenceSeconds = 0;  // this minute, from the fifth second of a difference on
+    // An object without its act, or an act whose object is gone, for 5 s in a row: a creation
+    // or removal on its way shows for a moment only. Told apart per object, as creations go out
+    // twice a second and so one is nearly always on its way.
+    std::map<uint32_t, int> strayObjects;    // object id -> seconds in a row without an act
+    std::map<uint32_t, int> missingObjects;  // an act's object id -> seconds in a row not in the simulator
+    int lastingDifferenceSeconds = 0;  // this minute, the seconds with a difference of 5 s or longer
     int minutes = 0;
 };
 
@@ -43,27 +47,50 @@ struct Counts {
     long live = 0, statics = 0, actsInSim = 0, objects = 0;
 };
 
-Counts lf_counts()
+std::vector<uint32_t> lf_actObjectIds()
 {
+    std::vector<uint32_t> ids;
+    for (const LiveAct& a : g_liveActs)
+        if (a.objectId != 0)
+            ids.push_back(static_cast<uint32_t>(a.objectId));
+    for (const StaticAct& a : g_staticActs)
+        if (a.objectId != 0)
+            ids.push_back(static_cast<uint32_t>(a.objectId));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Counts a second for every id of `ids` that `others` lacks; an id found again starts anew.
+// True when one of them has lasted 5 s.
+bool lf_lastsFiveSeconds(std::map<uint32_t, int>& seconds, const std::vector<uint32_t>& ids,
+                         const std::vector<uint32_t>& others)
+{
+    std::map<uint32_t, int> next;
+    bool lasting = false;
+    for (uint32_t id : ids)
+        if (!std::binary_search(others.begin(), others.end(), id)) {
+            const int n = seconds[id] + 1;
+            next[id] = n;
+            lasting = lasting || n >= 5;
+        }
+    seconds.swap(next);
+    return lasting;
+}
+
+Counts lf_everySecond()
+{
+    const std::vector<uint32_t> objects = simstandin::aiObjectIds();  // ascending
+    const std::vector<uint32_t> acts = lf_actObjectIds();
     Counts c;
     c.live = static_cast<long>(g_liveActs.size());
     c.statics = static_cast<long>(g_staticActs.size());
-    for (const LiveAct& a : g_liveActs)
-        c.actsInSim += a.objectId != 0;
-    for (const StaticAct& a : g_staticActs)
-        c.actsInSim += a.objectId != 0;
-    c.objects = static_cast<long>(simstandin::aiObjectIds().size());
+    c.actsInSim = static_cast<long>(acts.size());
+    c.objects = static_cast<long>(objects.size());
+    const bool stray = lf_lastsFiveSeconds(s_soak.strayObjects, objects, acts);
+    const bool missing = lf_lastsFiveSeconds(s_soak.missingObjects, acts, objects);
+    if (stray || missing)
+        ++s_soak.lastingDifferenceSeconds;
     return c;
-}
-
-void lf_everySecond(const Counts& c)
-{
-    if (c.objects != c.actsInSim) {
-        if (++s_soak.differentSeconds >= 5)
-            ++s_soak.lastingDifferenceSeconds;
-    } else {
-        s_soak.differentSeconds = 0;
-    }
 }
 
 void lf_writeMinute(const Counts& c)
@@ -106,8 +133,7 @@ void gf_soakCycleDone(std::chrono::steady_clock::duration work)
     if (now - s_soak.lastSecond < 1s)
         return;
     s_soak.lastSecond = now;
-    const Counts counts = lf_counts();
-    lf_everySecond(counts);
+    const Counts counts = lf_everySecond();
     if (now - s_soak.minuteStart >= 60s) {
         s_soak.minuteStart = now;
         lf_writeMinute(counts);
