@@ -105,6 +105,7 @@ void resetLocked(State& s) {
     s.failures.clear();
     s.problems.clear();
     s.traces.clear();
+    s.keepRecords = true;
     s.droppedObjectAdded = 0;
     syncUserObject(s);
 }
@@ -252,6 +253,7 @@ std::vector<DWORD> aiObjectIds() {
 }
 
 std::vector<ClientEventRecord> clientEvents() { Locked l; return l.s.events; }
+void setKeepRecords(bool keep) { Locked l; l.s.keepRecords = keep; }
 
 void clearRecords() {
     Locked l;

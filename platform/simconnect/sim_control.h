@@ -222,6 +222,9 @@ std::vector<ObjectInfo> objects();           // objects present, the user first,
 std::vector<DWORD> aiObjectIds();            // ids of the AI objects present, ascending
 std::vector<ClientEventRecord> clientEvents();  // every client event transmitted, in order
 void clearRecords();  // forgets recorded events, set data, release counts, removed objects and traces
+// Off (a long run, whose memory is measured): from now on no position trace and no client event is
+// recorded and a removed object is forgotten (object() no longer finds it). On after reset().
+void setKeepRecords(bool keep);
 
 // One position an AI object was given by SetDataOnSimObject (a definition setting its latitude).
 struct TracePoint {

@@ -222,7 +222,8 @@ void removeObject(State& s, DWORD id) {
     s.objects.erase(it);
     gone.removed = true;
     const auto type = gone.type;
-    s.removedObjects[id] = std::move(gone);
+    if (s.keepRecords) s.removedObjects[id] = std::move(gone);
+    else s.traces.erase(id);  // recorded before the records were switched off
     pushAddRemove(s, false, id, reportedType(s, type));
 }
 

@@ -171,8 +171,10 @@ HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID 
         return S_OK;
     }
     const ClientEventRecord rec{c->number, o->id, EventID, mapped->second, dwData, GroupID, Flags};
-    o->events.push_back(rec);
-    s.events.push_back(rec);
+    if (s.keepRecords) {
+        o->events.push_back(rec);
+        s.events.push_back(rec);
+    }
     applyClientEvent(*o, mapped->second, dwData);
     return S_OK;
 }

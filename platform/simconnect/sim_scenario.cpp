@@ -156,6 +156,7 @@ void applyLine(State& s, Parser& p, const std::string& key, const std::string& v
         if (f.size() == 7) o.type = p.objectType(f[6]);
         s.objects.emplace(o.id, o);
     } else if (key == "objects.next_id") s.nextObjectId = p.whole(value);
+    else if (key == "records.keep") s.keepRecords = p.flag(value);
     else if (key == "switch.sim_state_on_subscribe") w.simStateOnSubscribe = p.flag(value);
     else if (key == "switch.object_added_before_pending_by_type") w.objectAddedBeforePendingByType = p.flag(value);
     else if (key == "switch.empty_by_type_sends_nothing") w.emptyByTypeSendsNothing = p.flag(value);

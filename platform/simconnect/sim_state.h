@@ -89,6 +89,7 @@ struct State {
     std::vector<FailureRule> failures;
     std::vector<std::string> problems;
     std::map<DWORD, std::deque<TracePoint>> traces;  // by object id
+    bool keepRecords = true;  // false: no traces, no client-event log, removed objects forgotten
     unsigned droppedObjectAdded = 0;                 // creations still to send no ObjectAdded
 };
 

@@ -8,6 +8,7 @@ namespace detail {
 
 void recordTrace(State& s, const ObjectInfo& o)
 {
+    if (!s.keepRecords) return;
     std::deque<TracePoint>& trace = s.traces[o.id];
     trace.push_back(TracePoint{s.simTime, o.lat, o.lon, o.altitude, o.pitch, o.bank, o.heading});
     if (trace.size() > kMaxTracePoints)

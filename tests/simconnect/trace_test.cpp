@@ -73,4 +73,37 @@ TEST_F(Trace, DroppedObjectAddedLeavesTheObjectUnannounced) {
     EXPECT_EQ(c.dispatch(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE).size(), 1u);
 }
 
+// A long run switches the records off so that its memory measures the program, not the stand-in.
+TEST_F(Trace, WithoutRecordsNothingPilesUpYetTheObjectsBehaveAsBefore) {
+    sim::applyScenarioText("title = Liner | A320\nrecords.keep = no\n");
+    ASSERT_EQ(c.open(), S_OK);
+    c.setUp();
+    c.dispatch();
+    const DWORD first = create("DLH1");
+    double pos[8] = {50.01, 8.51, 0, 0, 0, 2000.0, 0, 160.0};
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(SimConnect_SetDataOnSimObject(c.h, 402, first, 0, 0, 64, pos), S_OK);
+    ASSERT_EQ(SimConnect_TransmitClientEvent(c.h, first, 221, 0, 301, 0), S_OK);
+    EXPECT_DOUBLE_EQ(sim::object(first)->lat, 50.01);
+    EXPECT_EQ(sim::object(first)->lastEventData.count("ENGINE_AUTO_START"), 1u);  // its state is kept
+    EXPECT_TRUE(sim::objectTrace(first).empty());
+    EXPECT_TRUE(sim::object(first)->events.empty());
+    EXPECT_TRUE(sim::clientEvents().empty());
+
+    ASSERT_EQ(SimConnect_AIRemoveObject(c.h, first, 105), S_OK);
+    EXPECT_EQ(c.dispatch(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE).size(), 1u);  // ObjectRemoved as before
+    EXPECT_FALSE(sim::object(first).has_value());  // forgotten
+    const DWORD second = create("DLH2");
+    EXPECT_GT(second, first);  // ids are still never given twice
+
+    sim::reset();  // records are kept again
+    sim::addInstalledTitle({"Liner", "A320"});
+    ASSERT_EQ(c.open(), S_OK);
+    c.setUp();
+    c.dispatch();
+    const DWORD traced = create("DLH3");
+    ASSERT_EQ(SimConnect_SetDataOnSimObject(c.h, 402, traced, 0, 0, 64, pos), S_OK);
+    EXPECT_EQ(sim::objectTrace(traced).size(), 1u);
+}
+
 }  // namespace
