@@ -222,7 +222,8 @@ void lf_readParkpositions(const pugi::xml_document& document)
         const bool cargo = gf_attributeBool(parkpos, "cargo");
         const double heading = parkpos.attribute("heading").as_double() * k_degToRad;
         g_parkposList.emplace_back(std::move(id), std::move(options), latitude, longitude, heading, radius, cargo,
-                                   ramp, heli);
+                                   ramp, heli)
+            .overlaps.reserve(8);
     }
 }
 

@@ -334,7 +334,8 @@ void lf_appendStand(std::string id, std::vector<ParkposOpt> options, double lati
                     double headingRad, double radiusMetres, bool cargo, bool ramp, bool heli)
 {
     g_parkposList.emplace_back(std::move(id), std::move(options), latitude, longitude, headingRad, radiusMetres,
-                               cargo, ramp, heli);
+                               cargo, ramp, heli)
+        .overlaps.reserve(8);
 }
 
 void lf_computeOverlaps()

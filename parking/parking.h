@@ -63,13 +63,14 @@ struct Parkpos {
     uint8_t heli = 0;
 
     Parkpos() { overlaps.reserve(8); }
+    // No room in overlaps here: the scenery scan makes millions of stands that never get any;
+    // the airport-file readers reserve it for the stands of the park airport.
     Parkpos(std::string standId, std::vector<ParkposOpt> options, double lat, double lon, double headingRad,
             double radiusMetres, bool isCargo, bool isRamp, bool isHeli)
         : opts(std::move(options)), id(std::move(standId)), latitude(lat), longitude(lon),
           heading(headingRad), radius(radiusMetres * 0.0005399568034557236), cargo(isCargo),
           ramp(isRamp), heli(isHeli)
     {
-        overlaps.reserve(8);
     }
 };
 

@@ -94,7 +94,10 @@ bool lf_hasAirportSectionBytes(const std::string& head, std::uint64_t fileLength
 
 bool lf_hasAirportSection(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    // Unbuffered: two short reads, where a buffered stream reads and copies 8 KB twice.
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);
+    in.open(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     const std::streamoff length = in.tellg();
@@ -108,8 +111,8 @@ bool lf_hasAirportSection(const fs::path& path)
     std::memcpy(&count, head.data() + 20, 4);
     if (count == 0 || 56 + 20 * static_cast<std::uint64_t>(count) >= static_cast<std::uint64_t>(length))
         return false;
+    // The header was read whole (the file is longer than the table), so the table follows.
     head.resize(56 + 20 * static_cast<std::size_t>(count));
-    in.seekg(56);
     in.read(head.data() + 56, static_cast<std::streamsize>(20 * static_cast<std::size_t>(count)));
     return lf_hasAirportSectionBytes(head, static_cast<std::uint64_t>(length));
 }
@@ -208,7 +211,6 @@ void lf_decodeTaxiwayParking(std::size_t e, const BglWords& words, BglAirportSta
             p = next;
             continue;
         }
-        const std::string base = lf_parkingNamePrefix(w0 & 0x3F) + std::to_string((w0 >> 12) & 0xFFF);
         const unsigned type = (w0 >> 8) & 0xF;
         if (type < 1 || type > 11) {
             p = next;
@@ -221,12 +223,14 @@ void lf_decodeTaxiwayParking(std::size_t e, const BglWords& words, BglAirportSta
             p = next;
             continue;
         }
-        const auto name = lf_uniqueParkingName(base, state.parkingNames, state.duplicate, bglPath);
-        if (name) {
-            Parkpos& stand = state.airport.stands.emplace_back(*name, std::vector<ParkposOpt>{}, position.lat,
-                                                               position.lon, lf_headingRadians(heading), radius,
-                                                               type == 5, type <= 7, false);
-            stand.duplicateMark = *name != base;
+        std::string base = lf_parkingBaseName(w0 & 0x3F, (w0 >> 12) & 0xFFF);
+        const std::size_t baseSize = base.size();
+        if (auto name = lf_uniqueParkingName(std::move(base), state.parkingNames, state.duplicate, bglPath)) {
+            const bool suffixed = name->size() != baseSize; // the base with a suffix letter
+            Parkpos& stand = state.airport.stands.emplace_back(std::move(*name), std::vector<ParkposOpt>{},
+                                                               position.lat, position.lon, lf_headingRadians(heading),
+                                                               radius, type == 5, type <= 7, false);
+            stand.duplicateMark = suffixed;
         }
         p = next;
     }

@@ -7,12 +7,12 @@
 // calling task; only the sink, the scan log and Log.txt are shared.
 #include <cstdint>
 #include <filesystem>
-#include <unordered_set>
 #include <string>
 #include <vector>
 
 #include "foundation/geometry.h"
 #include "parking/apf.h"
+#include "scenery/stand_naming.h"
 
 // Where decoded airports go. The scan's own sink links and generates stand files; benchmarks
 // and the fuzz target count.
@@ -43,7 +43,7 @@ private:
 // The state of one airport while its record is decoded.
 struct BglAirportState {
     AirportFile airport;
-    std::unordered_set<std::string> parkingNames;
+    StandNameSet parkingNames;
     bool duplicate = false;
     std::vector<LatLon> helipads;
     int helipadCounter = 1;

@@ -3,6 +3,9 @@
 #include "scenery/stand_naming.h"
 
 #include <algorithm>
+#include <charconv>
+#include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -14,25 +17,83 @@ namespace {
 constexpr const char* k_suffixes[] = {"a", "b", "c", "d", "e", "f"};
 constexpr const char* k_tempPrefix = "dravik";
 
+// The prefix of a name code; a code from 12 on has one character, kept in single.
+std::string_view lf_prefixOf(unsigned code, char& single)
+{
+    static constexpr std::string_view table[] = {"", "r", "p", "np", "ep", "sep", "sp", "swp", "wp", "nwp", "g", ""};
+    if (code < 12)
+        return table[code];
+    single = static_cast<char>((code & 0x3F) + 53);
+    return {&single, 1};
+}
+
 } // namespace
 
 std::string lf_parkingNamePrefix(unsigned code)
 {
-    static const char* const table[] = {"", "r", "p", "np", "ep", "sep", "sp", "swp", "wp", "nwp", "g", ""};
-    if (code < 12)
-        return table[code];
-    return std::string(1, static_cast<char>((code & 0x3F) + 53));
+    char single = 0;
+    return std::string(lf_prefixOf(code, single));
 }
 
-std::optional<std::string> lf_uniqueParkingName(const std::string& base, std::unordered_set<std::string>& taken,
-                                                bool& duplicate, const std::string& bglPath)
+std::string lf_parkingBaseName(unsigned code, unsigned number)
 {
-    if (taken.insert(base).second)
+    // Built in place: one name a parking entry, a million entries in a large scan.
+    char single = 0;
+    const std::string_view prefix = lf_prefixOf(code, single);
+    char text[16];
+    char* end = std::copy(prefix.begin(), prefix.end(), text);
+    end = std::to_chars(end, text + sizeof text, number).ptr;
+    return std::string(text, end);
+}
+
+std::size_t StandNameSet::freeOrEqualSlot(std::uint64_t key) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 32 & mask;
+    while (m_slots[i] != 0 && m_slots[i] != key)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void StandNameSet::reserve(std::size_t names)
+{
+    std::size_t slots = 16;
+    while (slots < 2 * names)
+        slots *= 2;
+    if (slots <= m_slots.size())
+        return;
+    const std::vector<std::uint64_t> old = std::exchange(m_slots, std::vector<std::uint64_t>(slots, 0));
+    for (const std::uint64_t key : old)
+        if (key != 0)
+            m_slots[freeOrEqualSlot(key)] = key;
+}
+
+bool StandNameSet::insert(std::string_view name)
+{
+    if (name.empty() || name.size() > sizeof(std::uint64_t))
+        throw std::length_error("stand name of " + std::to_string(name.size()) + " bytes");
+    if (2 * (m_count + 1) > m_slots.size())
+        reserve(m_count + 1);
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    std::uint64_t& slot = m_slots[freeOrEqualSlot(key)];
+    if (slot == key)
+        return false;
+    slot = key;
+    ++m_count;
+    return true;
+}
+
+std::optional<std::string> lf_uniqueParkingName(std::string base, StandNameSet& taken, bool& duplicate,
+                                                const std::string& bglPath)
+{
+    if (taken.insert(base))
         return base;
     duplicate = true;
     for (const char* suffix : k_suffixes) {
         std::string name = base + suffix;
-        if (taken.insert(name).second)
+        if (taken.insert(name))
             return name;
     }
     gf_addScanLogLine(fmt::format("{}Warning more then 6 the same ids {}, in {}", "===> ", base, bglPath));

@@ -48,6 +48,34 @@ TEST(StandNaming, PrefixTable)
         EXPECT_EQ(lf_parkingNamePrefix(code), prefix) << code;
 }
 
+TEST(StandNaming, BaseNames)
+{
+    const std::tuple<unsigned, unsigned, const char*> table[] = {
+        {10, 12, "g12"}, {0, 7, "7"}, {11, 0, "0"}, {5, 4095, "sep4095"}, {63, 100, "t100"}, {12, 1, "A1"}};
+    for (const auto& [code, number, name] : table)
+        EXPECT_EQ(lf_parkingBaseName(code, number), name) << code << " " << number;
+}
+
+TEST(StandNaming, NameSetComparesWholeNamesAndGrowsPastItsRoom)
+{
+    StandNameSet set;
+    set.reserve(2);
+    // Far more names than reserved, of every length up to 8, many sharing their first bytes.
+    std::vector<std::string> names;
+    for (unsigned n = 0; n < 4096; n += 7)
+        for (const char* prefix : {"", "sep", "s", "se"})
+            names.push_back(prefix + std::to_string(n));
+    names.push_back("sep4095f");
+    for (const auto& name : names)
+        EXPECT_TRUE(set.insert(name)) << name;
+    for (const auto& name : names)
+        EXPECT_FALSE(set.insert(name)) << name;
+    EXPECT_EQ(set.size(), names.size());
+    EXPECT_TRUE(set.insert("sep4095e"));
+    EXPECT_THROW(set.insert("sep4095fa"), std::length_error);
+    EXPECT_THROW(set.insert(""), std::length_error);
+}
+
 TEST_F(SceneryTest, RepeatedNamesAreRenamedBySize)
 {
     // Interleaved groups, in file order.
