@@ -3,6 +3,7 @@
 #include "liveries/livery_index.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <unordered_set>
 
@@ -36,11 +37,16 @@ void lf_flushTitles(std::vector<LiveryTitle>& titles, TypeTitles& inner, const s
     titles.clear();
 }
 
+// Files the airline's types in the catalogue and their titles in the title lookup, while they
+// are still in the cache; an existing airline keeps its entry and the types are dropped.
 void lf_flushAirline(TypeTitles& inner, const std::string& airline)
 {
     if (inner.empty())
         return;
-    g_liveryCatalogue.try_emplace(airline, std::move(inner));
+    if (auto [it, inserted] = g_liveryCatalogue.try_emplace(airline, std::move(inner)); inserted)
+        for (const auto& [type, entries] : it->second)
+            for (const LiveryTitle& entry : entries)
+                g_titleIndex.insert(entry.title);
     inner = {};
 }
 
@@ -55,10 +61,22 @@ void lf_insertViews(TypeTitleViews& map, const std::string& key, TitleViews& vie
     views.clear();
 }
 
+// The first 8 bytes of a type code, most significant first and padded with zero bytes: two
+// codes with different heads compare as their heads do; equal heads and equal lengths up to 8
+// mean equal codes.
+std::uint64_t lf_typeHead(std::string_view type)
+{
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < sizeof head; ++i)
+        head = head << 8 | (i < type.size() ? static_cast<unsigned char>(type[i]) : 0u);
+    return head;
+}
+
 } // namespace
 
 void lf_buildLiveryCatalogue()
 {
+    g_titleIndex.reserve(g_titleIndex.size() + g_liveries.size());
     std::string airline;
     std::string type;
     std::vector<LiveryTitle> titles;
@@ -80,12 +98,6 @@ void lf_buildLiveryCatalogue()
     }
     lf_flushTitles(titles, inner, type);
     lf_flushAirline(inner, airline);
-
-    g_titleIndex.reserve(g_titleIndex.size() + g_liveries.size());
-    for (const auto& [airl, types] : g_liveryCatalogue)
-        for (const auto& [typeKey, entries] : types)
-            for (const LiveryTitle& entry : entries)
-                g_titleIndex.insert(entry.title);
 }
 
 void lf_buildAirlineLiveryMaps()
@@ -111,17 +123,27 @@ void lf_buildAirlineLiveryMaps()
 void lf_buildModelLiveryMaps()
 {
     struct TypeTitle {
+        std::uint64_t head; // lf_typeHead of the type
         std::string_view type;
         std::string_view title;
         bool cargo;
     };
     std::vector<TypeTitle> records;
-    for (const auto& [airline, types] : g_liveryCatalogue)
-        for (const auto& [type, entries] : types)
+    records.reserve(g_titleIndex.size());
+    for (const auto& [airline, types] : g_liveryCatalogue) {
+        for (const auto& [type, entries] : types) {
+            const std::uint64_t head = lf_typeHead(type);
             for (const LiveryTitle& entry : entries)
-                records.push_back({type, entry.title, entry.cargo});
-    std::sort(records.begin(), records.end(),
-              [](const TypeTitle& a, const TypeTitle& b) { return a.type < b.type; });
+                records.push_back({head, type, entry.title, entry.cargo});
+        }
+    }
+    // Byte-wise order of the types; every type key of every airline is a text of its own, so
+    // the heads spare the sort a visit to each of them.
+    std::sort(records.begin(), records.end(), [](const TypeTitle& a, const TypeTitle& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return (a.type.size() != b.type.size() || a.type.size() > sizeof a.head) && a.type < b.type;
+    });
 
     std::string type;
     TitleViews pax;

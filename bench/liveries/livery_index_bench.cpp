@@ -52,6 +52,7 @@ void BM_IndexBuildAgainstSort(benchmark::State& state)
     sorted.sort();
 
     double indexSeconds = 0;
+    double stepSeconds[4] = {}; // catalogue, airline maps, model maps, lookups
     double sortSeconds = 0;
     std::size_t found = 0;
     for (auto _ : state) {
@@ -62,17 +63,23 @@ void BM_IndexBuildAgainstSort(benchmark::State& state)
         std::list<LiveryData> unsorted = listOf(records);
         state.ResumeTiming();
 
-        const auto t0 = Clock::now();
+        Clock::time_point t[6];
+        t[0] = Clock::now();
         lf_buildLiveryCatalogue();
+        t[1] = Clock::now();
         lf_buildAirlineLiveryMaps();
+        t[2] = Clock::now();
         lf_buildModelLiveryMaps();
+        t[3] = Clock::now();
         for (const std::string& title : lookups)
             found += !lf_findLiveryTitle(title).empty();
-        const auto t1 = Clock::now();
+        t[4] = Clock::now();
         unsorted.sort();
-        const auto t2 = Clock::now();
-        indexSeconds += std::chrono::duration<double>(t1 - t0).count();
-        sortSeconds += std::chrono::duration<double>(t2 - t1).count();
+        t[5] = Clock::now();
+        for (int i = 0; i < 4; ++i)
+            stepSeconds[i] += std::chrono::duration<double>(t[i + 1] - t[i]).count();
+        indexSeconds += std::chrono::duration<double>(t[4] - t[0]).count();
+        sortSeconds += std::chrono::duration<double>(t[5] - t[4]).count();
 
         state.PauseTiming();
         g_liveries.clear();
@@ -83,6 +90,9 @@ void BM_IndexBuildAgainstSort(benchmark::State& state)
     state.counters["of_sort_target"] = 3;
     state.counters["index_ms"] = 1000 * indexSeconds / static_cast<double>(state.iterations());
     state.counters["sort_ms"] = 1000 * sortSeconds / static_cast<double>(state.iterations());
+    const char* const steps[] = {"catalogue_ms", "airline_maps_ms", "model_maps_ms", "lookups_ms"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[steps[i]] = 1000 * stepSeconds[i] / static_cast<double>(state.iterations());
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
     tvnk_test::resetLiveryIndexAndMatching();
 }

@@ -96,6 +96,20 @@ TEST_F(LiveryIndexTest, AirlineAndTypeChangingAtOneLiveryFileUnderTheirOwnKeys)
     EXPECT_FALSE(g_cargoLiveries.contains("TUI"));
 }
 
+TEST_F(LiveryIndexTest, TypeOnlyMapsGroupTypesThatShareTheirFirstEightBytes)
+{
+    // Long codes are no ICAO types, but the grouping must hold for any text.
+    buildLiveryCatalogue({{"KLM", "ABCDEFGHJ", "k1"}, {"KLM", "ABCDEFGH", "k2"}, {"KLM", "ABC", "k3"},
+                          {"TUI", "ABCDEFGHI", "t1"}, {"TUI", "ABCDEFGHJ", "t2"}, {"TUI", "ABCDEFGH", "t3"},
+                          {"UAL", "ABCDEFGHI", "u1"}, {"UAL", "ABC", "u2"}, {"UAL", "ABCDEFGHJ", "u3", "", true}});
+    ASSERT_EQ(g_modelLiveries[0].size(), 4u);
+    EXPECT_EQ(sorted(textsOf(g_modelLiveries[0].at("ABCDEFGHJ"))), (Texts{"k1", "t2"}));
+    EXPECT_EQ(sorted(textsOf(g_modelLiveries[0].at("ABCDEFGHI"))), (Texts{"t1", "u1"}));
+    EXPECT_EQ(sorted(textsOf(g_modelLiveries[0].at("ABCDEFGH"))), (Texts{"k2", "t3"}));
+    EXPECT_EQ(sorted(textsOf(g_modelLiveries[0].at("ABC"))), (Texts{"k3", "u2"}));
+    EXPECT_EQ(textsOf(g_modelLiveries[1].at("ABCDEFGHJ")), (Texts{"u3"}));
+}
+
 TEST_F(LiveryIndexTest, CargoOnlyAirline)
 {
     buildLiveryCatalogue({{"DHL", "B752", "DHL 1", "", true}, {"DHL", "B752", "DHL 2", "", true},
