@@ -40,12 +40,14 @@ void lf_resetLiveryWalkSeams() { g_liveryWalkSeams = lf_defaultSeams(); }
 
 bool lf_isLiveryScanFile(const fs::path& path)
 {
-    if (!fs::is_regular_file(fs::status(path)))
-        return false;
-    if (!gf_equalsUpperCased(".CFG", path.extension().string()))
-        return false;
-    const std::string stem = path.stem().string();
-    return gf_equalsUpperCased("AIRCRAFT", stem) || gf_equalsUpperCased("SIM", stem);
+    // The name first: a tree holds hundreds of texture files for each scan file, and the
+    // status costs a system call.
+    const std::string name = path.filename().string();
+    const std::string_view view(name);
+    const bool named = view.size() > 4 && gf_equalsUpperCased(".CFG", view.substr(view.size() - 4)) &&
+                       (gf_equalsUpperCased("AIRCRAFT", view.substr(0, view.size() - 4)) ||
+                        gf_equalsUpperCased("SIM", view.substr(0, view.size() - 4)));
+    return named && fs::is_regular_file(fs::status(path));
 }
 
 void lf_searchLiveriesInFolder(int priority, const fs::path& folder)
@@ -54,9 +56,9 @@ void lf_searchLiveriesInFolder(int priority, const fs::path& folder)
     try {
         fs::recursive_directory_iterator it(folder);
         for (; it != fs::recursive_directory_iterator(); g_liveryWalkSeams.advance(it)) {
-            const fs::path path = it->path();
+            const fs::path& path = it->path();
             try {
-                const std::string text = path.string();
+                const std::string& text = path.native();
                 if (text.find("airport") != std::string::npos || text.size() >= 250)
                     it.disable_recursion_pending();
                 if (!lf_isLiveryScanFile(path))

@@ -23,6 +23,6 @@ void lf_resetLiveryWalkSeams();
 // no further task once an exit or stop is requested.
 void lf_searchLiveriesInFolder(int priority, const std::filesystem::path& folder);
 
-// A regular file named aircraft.cfg or sim.cfg in any case. Throws "status" on an error
-// other than "not found".
+// A regular file named aircraft.cfg or sim.cfg in any case. The name is tested first; the
+// status of a file of such a name throws "status" on an error other than "not found".
 bool lf_isLiveryScanFile(const std::filesystem::path& path);

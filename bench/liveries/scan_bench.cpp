@@ -113,20 +113,23 @@ void BM_Walk(benchmark::State& state)
 {
     const BulkTree& tree = lf_tree();
     double seconds = 0;
-    std::size_t iterations = 0;
+    double rawSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         lf_resetScanState();
+        // The yardstick beside each walk, so that both see the same load of the machine.
+        const auto rawStart = std::chrono::steady_clock::now();
+        lf_rawRead(tree.root);
+        rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - rawStart).count();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         lf_searchLiveriesInFolder(1, tree.root);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++iterations;
         if (g_liveries.size() != tree.liveries)
             state.SkipWithError("a walk found another number of liveries");
     }
     state.counters["liveries"] = static_cast<double>(tree.liveries);
-    state.counters["x_raw_read"] = seconds / static_cast<double>(iterations) / tree.rawReadSeconds;
+    state.counters["x_raw_read"] = seconds / rawSeconds;
     state.counters["x_raw_read_target"] = 1.5;
     lf_resetScanState();
 }
