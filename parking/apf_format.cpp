@@ -3,6 +3,7 @@
 #include "parking/apf.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <stdexcept>
 #include <unordered_set>
@@ -99,10 +100,14 @@ uint64_t lf_hours2bitset(const std::string& text)
 
 std::string lf_bitset2hours(uint64_t set)
 {
+    // Written for every option of every save.
     std::string text;
     for (int i = 0; i < 48; ++i)
-        if ((set >> i & 1U) != 0)
-            fmt::format_to(std::back_inserter(text), "{},", i);
+        if ((set >> i & 1U) != 0) {
+            char digits[2];
+            text.append(digits, std::to_chars(digits, digits + 2, i).ptr);
+            text += ',';
+        }
     if (!text.empty())
         text.pop_back();
     return text;

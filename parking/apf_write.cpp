@@ -20,7 +20,7 @@ bool lf_setAttribute(pugi::xml_node& node, const char* name, const char* value)
 
 bool lf_setAttribute(pugi::xml_node& node, const char* name, const std::string& value)
 {
-    return lf_setAttribute(node, name, value.c_str());
+    return node.append_attribute(name).set_value(value.c_str(), value.size());
 }
 
 const char* lf_boolText(bool value)
@@ -117,11 +117,12 @@ void lf_writeOpt(pugi::xml_node& parkpos, const ParkposOpt& option)
         lf_setAttribute(opt, "soft", "true");
     opt.append_attribute("day").set_value(option.day);
     lf_setAttribute(opt, "hh", lf_bitset2hours(option.hh));
-    std::string cs = option.callsign;
-    if (!option.coupledCallsign.empty())
-        cs += ":" + option.coupledCallsign;
-    if (!cs.empty())
-        lf_setAttribute(opt, "cs", cs);
+    if (option.coupledCallsign.empty()) {
+        if (!option.callsign.empty())
+            lf_setAttribute(opt, "cs", option.callsign);
+    } else {
+        lf_setAttribute(opt, "cs", option.callsign + ':' + option.coupledCallsign);
+    }
 }
 
 void lf_writeParkpos(pugi::xml_node& parkpositions, int mode, const Parkpos& stand)
