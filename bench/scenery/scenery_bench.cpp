@@ -3,6 +3,7 @@
 // files of 256 KB to 4 MB whose airports (50 to 1000 stands, both record forms) are about a
 // tenth of the bytes, the rest foreign records and a section of another kind.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -107,7 +108,7 @@ struct Corpus {
         std::uniform_int_distribution<std::size_t> size(256 * 1024, 4 * 1024 * 1024);
         while (bytes < totalBytes) {
             const std::string data = lf_file(rng, dense ? 256 * 1024 : size(rng), dense);
-            files.push_back(folder / ("f" + std::to_string(files.size()) + ".bgl"));
+            files.push_back(folder / fmt::format("f{}.bgl", files.size()));
             std::ofstream(files.back(), std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
             bytes += data.size();
         }
