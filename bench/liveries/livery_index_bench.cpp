@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -61,6 +63,10 @@ void BM_IndexBuildAgainstSort(benchmark::State& state)
         for (const LiveryData& r : sorted)
             g_liveries.emplace_back(r.airl, r.type, r.title, r.atcid, r.prio, r.cargo);
         std::list<LiveryData> unsorted = listOf(records);
+        // The reset above freed the last index's many small blocks; glibc merges such blocks at
+        // the next large request, which would charge the build with the reset's work. Merged
+        // here instead (the pages it gives back cost the build their faults, as in a first run).
+        malloc_trim(0);
         state.ResumeTiming();
 
         Clock::time_point t[6];
