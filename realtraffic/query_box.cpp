@@ -37,7 +37,7 @@ void gf_updateQueryBox()
     const double d = r * 1.852 / 111.2;
     s.box.top = lat + d;
     s.box.bottom = lat - d;
-    const double rft = r * 6076.11549;
+    const double rft = r * k_feetPerNm;
     s.box.left = gf_destinationPoint({lat, lon}, -k_pi / 2, rft).lon;
     s.box.right = gf_destinationPoint({lat, lon}, k_pi / 2, rft).lon;
     g_rtTrafficClient.setBoxState(s);
