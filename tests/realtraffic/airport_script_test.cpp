@@ -1,6 +1,7 @@
 // The stand-in's scripted flights at its airport: a departure pushed back from its stand, taxiing,
-// rolling and climbing away, and an arrival that lands and stops short of its stand, every cycle
+// rolling and climbing away, and an arrival that lands and stops just short of its stand, every cycle
 // anew under new identities; served beside the random traffic.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -61,22 +62,38 @@ TEST(RtAirportScript, ADepartureAndAnArrivalEveryCycleAtTheScriptStands)
         EXPECT_TRUE(rolled);
         EXPECT_TRUE(climbed);
 
-        // Approaching, rolling out on the ground, standing still about 15 m short of A1 or A2 in turn.
+        // Approaching, rolling out on the ground, standing still a few metres short of A1 or A2 in
+        // turn; on the ground it never moves 90 degrees or more off the runway heading.
         const rtsim::ScriptStand& stand = stands[1 + static_cast<size_t>(cycle)];
         EXPECT_GT(arrival.sampleAt(c0 + 1).altitudeFt, airport.elevationFt + 300);
         bool landed = false;
+        double widestTurn = 0;
         for (double t = c0; t <= arrival.end(); t += 1) {
             const rtsim::Sample s = arrival.sampleAt(t);
             landed = landed || (s.altitudeFt <= airport.elevationFt + 1 && s.groundSpeedKt > 100);
+            if (landed && s.groundSpeedKt > 0)
+                widestTurn = std::max(widestTurn, turned(s.trackDeg, airport.runwayHeadingDeg));
         }
         EXPECT_TRUE(landed);
+        EXPECT_LT(widestTurn, 60);
         const rtsim::Sample last = arrival.sampleAt(arrival.end());
         EXPECT_EQ(last.groundSpeedKt, 0);
-        EXPECT_NEAR(metres(last.lat, last.lon, stand.lat, stand.lon), 15, 6);
+        EXPECT_NEAR(metres(last.lat, last.lon, stand.lat, stand.lon), 5.5, 1);
     }
     // New identities each cycle.
     EXPECT_NE(script.at(kStart).flights[0].callsign, script.at(kStart + rtsim::kScriptPeriod).flights[0].callsign);
     EXPECT_NE(script.at(kStart).flights[1].hexId, script.at(kStart + rtsim::kScriptPeriod).flights[1].hexId);
+}
+
+// A program corrects the barometric altitude by the QNH of the weather the stand-in serves.
+TEST(RtAirportScript, ItsRecordsCarryTheBarometricAltitudeForTheWeather)
+{
+    const rtsim::Airport airport;
+    for (const double qnh : {1013.0, 1009.0, 1021.0}) {
+        const rtsim::ScriptedFlight arrival = rtsim::AirportScript(airport, kStart, qnh).at(kStart + 5).flights.at(1);
+        const double trueAltitude = arrival.sampleAt(kStart + 5).altitudeFt;
+        EXPECT_EQ(arrival.record(kStart + 5)[4].get<double>(), std::round(trueAltitude - (qnh - 1013) * 30)) << qnh;
+    }
 }
 
 TEST(RtAirportScript, TheDefaultScenarioServesTheScriptBesideItsTraffic)

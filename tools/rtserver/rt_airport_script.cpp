@@ -65,22 +65,24 @@ std::vector<ScriptStand> scriptStands(const Airport& airport)
             {"A2", a2.lat, a2.lon, std::fmod(rwy + 90, 360)}};
 }
 
-ScriptedTraffic scriptCycle(const Airport& airport, double cycleStart, long cycle)
+ScriptedTraffic scriptCycle(const Airport& airport, double cycleStart, long cycle, double qnhHpa)
 {
     const std::vector<ScriptStand> stands = scriptStands(airport);
     const int n = static_cast<int>(cycle % 100);
     ScriptedTraffic traffic;
 
-    // Pushed back tail first with its nose swinging right, then taxiing on and away.
+    // Pushed back tail first with its nose swinging right, then taxiing on and away. It stands
+    // long enough for a program that plays tracks 30 s late to have it parked before it moves;
+    // the phases after that are short but whole, so that one cycle is watched in a few minutes.
     StandDeparture d;
     d.standHeadingDeg = stands[0].headingDeg;
-    d.parkedSeconds = 45;
+    d.parkedSeconds = 38;
     d.pushMetres = 30;
     d.pushSpeedKt = 3;
     d.pushTurnDeg = 90;
-    d.pushedSeconds = 10;
-    d.taxiSeconds = 25;
-    d.rollSeconds = 35;
+    d.pushedSeconds = 5;
+    d.taxiSeconds = 10;
+    d.rollSeconds = 25;
     d.climbSeconds = 60;
     ScriptedFlight departure = standDeparture(stands[0].lat, stands[0].lon, airport.elevationFt, cycleStart, d);
     departure.hexId = 0x4B0000 + static_cast<uint32_t>(n);
@@ -88,26 +90,37 @@ ScriptedTraffic scriptCycle(const Airport& airport, double cycleStart, long cycl
     departure.registration = "PH-BQ" + std::string(1, static_cast<char>('A' + n % 26));
     traffic.flights.push_back(departure);
 
-    // Lands, turns off and taxis to about 15 m short of its stand, where the program rolls it on; it
-    // stands there to the end of the cycle.
+    // Lands, leaves the runway by a 45-degree exit and taxis on that way to about 5 m short of its
+    // stand, where the program rolls it on; it stands there to the end of the cycle. Whatever it
+    // reports in the 30 s a program plays it late stays within 90 degrees of the runway heading,
+    // the way a rapid exit does: the roll-out filter drops entries turned 90 degrees or more from
+    // the heading the act still rolls on. With records 2 s apart a program may keep the last moving
+    // position, up to about 11 m before the stop (a record within 0.00015 degrees of the one
+    // before counts as standing there): still within the 20 m in which a stopped aircraft is given
+    // a stand.
     const ScriptStand& stand = stands[1 + static_cast<size_t>(cycle % 2)];
-    // The roll-out (about 0.47 nm on the runway heading) and the turn-off (about 0.09 nm to the
-    // right) end 0.15 nm from the stand.
     const double rwy = airport.runwayHeadingDeg;
-    const Point turnedOff = moved({stand.lat, stand.lon}, rwy - 90, 0.15);
-    const Point touchdown = moved(moved(turnedOff, rwy + 180, 0.47), rwy - 90, 0.09);
+    const Point nearStand = moved({stand.lat, stand.lon}, rwy + 45 + 180, 0.003);
+    const Point exitEnd = moved(nearStand, rwy + 45 + 180, 0.1);
     RunwayArrival a;
-    a.runwayHeadingDeg = airport.runwayHeadingDeg;
-    a.approachSeconds = 60;
+    a.runwayHeadingDeg = rwy;
+    a.approachSeconds = 45;  // a short final from about 450 ft
     a.rollSeconds = 20;
-    a.turnOffSeconds = 10;
-    ScriptedFlight arrival = runwayArrival(touchdown.lat, touchdown.lon, airport.elevationFt, cycleStart, a);
-    const Point nearStand = moved({stand.lat, stand.lon}, stand.headingDeg + 180, 0.008);  // about 15 m short of it
+    a.turnOffDeg = 45;
+    a.turnOffSeconds = 0;
+    // The touchdown point from where the exit of a trial track ends.
+    const ScriptedFlight trial = runwayArrival(airport.lat, airport.lon, airport.elevationFt, cycleStart, a);
+    const Waypoint& trialEnd = trial.points.back();
+    ScriptedFlight arrival = runwayArrival(airport.lat + exitEnd.lat - trialEnd.lat,
+                                           airport.lon + exitEnd.lon - trialEnd.lon, airport.elevationFt,
+                                           cycleStart, a);
     taxiTo(arrival, nearStand, 20, kScriptPeriod - 1);
     arrival.hexId = 0x4B0100 + static_cast<uint32_t>(n);
     arrival.callsign = "KLM" + std::to_string(5200 + n);
     arrival.registration = "PH-BR" + std::string(1, static_cast<char>('A' + n % 26));
     traffic.flights.push_back(arrival);
+    for (ScriptedFlight& f : traffic.flights)
+        f.qnhHpa = qnhHpa;
     return traffic;
 }
 
@@ -116,7 +129,7 @@ ScriptedTraffic AirportScript::at(double t) const
     if (t < start_)
         return {};
     const long cycle = static_cast<long>(std::floor((t - start_) / kScriptPeriod));
-    return scriptCycle(airport_, start_ + cycle * kScriptPeriod, cycle);
+    return scriptCycle(airport_, start_ + cycle * kScriptPeriod, cycle, qnh_);
 }
 
 bool AirportScript::isScripted(const std::string& callsign)

@@ -21,12 +21,16 @@ struct ScriptStand {
 // D1, A1 and A2.
 std::vector<ScriptStand> scriptStands(const Airport& airport);
 
-// The departure and the arrival of the cycle that begins at cycleStart, number `cycle`.
-ScriptedTraffic scriptCycle(const Airport& airport, double cycleStart, long cycle);
+// The departure and the arrival of the cycle that begins at cycleStart, number `cycle`, their
+// altitudes reported for the QNH.
+ScriptedTraffic scriptCycle(const Airport& airport, double cycleStart, long cycle, double qnhHpa = 1013);
 
 class AirportScript {
 public:
-    AirportScript(Airport airport, double start) : airport_(std::move(airport)), start_(start) {}
+    AirportScript(Airport airport, double start, double qnhHpa = 1013)
+        : airport_(std::move(airport)), start_(start), qnh_(qnhHpa)
+    {
+    }
     // The flights of the cycle holding this time (none before the start).
     ScriptedTraffic at(double epochSeconds) const;
     // Whether a callsign is one the script gives its aircraft.
@@ -34,7 +38,7 @@ public:
 
 private:
     Airport airport_;
-    double start_;
+    double start_, qnh_;
 };
 
 }  // namespace rtsim

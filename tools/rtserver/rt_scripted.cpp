@@ -133,7 +133,7 @@ nlohmann::json ScriptedFlight::record(double t) const
     r.lat = s.lat;
     r.lon = s.lon;
     r.track = s.trackDeg;
-    r.altitude = std::round(s.altitudeFt);
+    r.altitude = std::round(s.altitudeFt - (qnhHpa - 1013) * 30);
     r.groundSpeed = s.groundSpeedKt;
     r.type = type;
     r.registration = registration;
@@ -331,7 +331,7 @@ ScriptedFlight runwayArrival(double lat, double lon, double elevationFt, double 
         b.leg(a.touchAndGoSeconds, 0, 0, a.approachKt - 20).leg(10, 0, 0, a.approachKt);
         b.leg(a.climbSeconds, 0, 1500, a.approachKt + 20);
     } else {
-        b.leg(a.rollSeconds, 0, 0, 20).turn(90, 10).straight(a.turnOffSeconds);
+        b.leg(a.rollSeconds, 0, 0, 20).turn(a.turnOffDeg, 10).straight(a.turnOffSeconds);
     }
     ScriptedFlight f = withPoints(start, b, "KLM1007", 0x4A0007);
     f.origin = "LHR";

@@ -36,6 +36,9 @@ struct ScriptedFlight {
     double start = 0;               // epoch seconds of the first waypoint
     std::vector<Waypoint> points;   // ascending t
     double dataLag = 0;             // seconds the record's data time lies behind the reply time
+    // The weather's QNH: a record carries the barometric altitude, the true one less 30 ft per
+    // hPa above 1013, as a reader that corrects by the QNH expects.
+    double qnhHpa = 1013;
     std::vector<std::pair<double, double>> dropOuts;  // [from, to) epoch seconds without records
     std::vector<IdentityChange> identityChanges;     // ascending from
 
@@ -115,6 +118,7 @@ struct RunwayArrival {
     double goAroundFt = -1;         // above the airport: climbs away from there, never touching down
     double touchAndGoSeconds = -1;  // on the runway before lifting off again; below 0: a full stop
     double rollSeconds = 20;        // slowing to 20 kt, then the turn-off and a taxi of turnOffSeconds
+    double turnOffDeg = 90;         // the turn-off's turn in 10 s, positive: right
     double turnOffSeconds = 20;
     double climbSeconds = 90;       // after a go-around or touch-and-go, at 1500 fpm
 };

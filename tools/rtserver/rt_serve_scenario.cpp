@@ -33,9 +33,10 @@ nlohmann::json scenarioLiveData(const TrafficScenario& scenario, const AirportSc
 }
 
 void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
-                   std::function<double()> epochSeconds, int rrl, int parkedStands, double scriptStart)
+                   std::function<double()> epochSeconds, int rrl, int parkedStands, double scriptStart,
+                   double scriptQnh)
 {
-    const auto script = std::make_shared<const AirportScript>(scenario->airport(), scriptStart);
+    const auto script = std::make_shared<const AirportScript>(scenario->airport(), scriptStart, scriptQnh);
     server.setFallback(Route::LiveTraffic, [=](const Recorded& rec) {
         const nlohmann::json reply = {
             {"status", 200}, {"rrl", rrl}, {"data", scenarioLiveData(*scenario, *script, epochSeconds(), boxOf(rec.body))}};

@@ -19,10 +19,11 @@ Box boxOf(const std::string& body);
 // The records of the scenario's traffic and of the script's flights inside the box at a time.
 nlohmann::json scenarioLiveData(const TrafficScenario& scenario, const AirportScript& script, double epochSeconds,
                                 const Box& box);
-// The scenario's traffic and, at its airport, the scripted flights whose cycles start at scriptStart.
+// The scenario's traffic and, at its airport, the scripted flights whose cycles start at
+// scriptStart, flying in a weather of QNH scriptQnh (the weather reply itself is the caller's).
 void serveScenario(Server& server, std::shared_ptr<const TrafficScenario> scenario,
                    std::function<double()> epochSeconds, int rrl = 2000, int parkedStands = 12,
-                   double scriptStart = 0);
+                   double scriptStart = 0, double scriptQnh = 1013);
 // The same for scripted flights: live and buffered traffic requests only.
 void serveScripted(Server& server, std::shared_ptr<const ScriptedTraffic> traffic,
                    std::function<double()> epochSeconds, int rrl = 2000);

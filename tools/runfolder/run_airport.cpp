@@ -63,9 +63,10 @@ tvnk_test::ApfSpec stockAirport(const Place& place)
     for (const rtsim::ParkedStand& s : rtsim::parkedStands(airport))
         stands.push_back(tvnk_test::ApfStand::full(s.name, s.lat, s.lon, airport.runwayHeadingDeg, 18));
     stands.push_back(tvnk_test::ApfStand::full(kUserGate, place.lat, place.lon, 240, 30));
-    // The stands of the stand-in's scripted departure and arrivals.
+    // The stands of the stand-in's scripted departure and arrivals, sized for their B738 (half span
+    // 17.9 m): a push-back runs 2.5 stand radii.
     for (const rtsim::ScriptStand& s : rtsim::scriptStands(airport))
-        stands.push_back(tvnk_test::ApfStand::full(s.name, s.lat, s.lon, s.headingDeg, 30));
+        stands.push_back(tvnk_test::ApfStand::full(s.name, s.lat, s.lon, s.headingDeg, 20));
     // Four rows of ten gates on the other side of the user, 100 m apart: a 36 m radius takes
     // every type of the run without touching a neighbour.
     const std::vector<std::pair<std::string, std::string>> pairs = lf_liveryPairs();
