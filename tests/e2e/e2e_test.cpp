@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,7 @@
 #include "realtraffic/rt_client.h"
 #include "realtraffic/rt_seams.h"
 #include "shell/ui_display_model.h"
+#include "tests/e2e/e2e_scripted.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/e2e_xserver.h"
 #include "tools/distserver/dist_server.h"
@@ -59,7 +61,14 @@ namespace {
 
 using namespace e2e;
 
-constexpr int kQnh = 1021;  // the stand-in's weather, so that the window shows ours
+// The stand-in's weather, so that the window shows ours. Below 1013: at EHAM, 11 ft below sea
+// level, a higher QNH takes a landing aircraft's barometric altitude to 0, which the record
+// reader takes for the ground, a few hundred feet above the runway.
+constexpr int kQnh = 1009;
+// The script's first cycle begins this long after the test's start, a few seconds before the
+// program's main loop: the first traffic request asks for 24 s of history, and the departure
+// stands 38 s on D1, so that the program still finds it parked.
+constexpr double kScriptLead = 0;
 
 runfolder::Layout lf_layout()
 {
@@ -248,10 +257,14 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
     // RealTraffic stand-in with synthetic traffic around the user's airport (the scenario's).
     rtsim::Server rt;
     const auto traffic = std::make_shared<const rtsim::TrafficScenario>(rtsim::Airport{}, 4, 4, 3, 6, 1);
-    rtsim::serveScenario(rt, traffic, [] {
-        using namespace std::chrono;
-        return duration<double>(system_clock::now().time_since_epoch()).count();
-    });
+    const double scriptStart = lf_epochNow() + kScriptLead;
+    rtsim::serveScenario(
+        rt, traffic,
+        [] {
+            using namespace std::chrono;
+            return duration<double>(system_clock::now().time_since_epoch()).count();
+        },
+        2000, 12, scriptStart, kQnh);
     std::string weather = rtsim::Server::defaultReply(rtsim::Route::Weather).body;
     const auto qnhAt = weather.find("1013");
     ASSERT_NE(qnhAt, std::string::npos);
@@ -309,6 +322,9 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
             return;
         }
         const auto mainLoopAt = std::chrono::steady_clock::now();
+        std::printf("main loop %.1f s after the script's first cycle began\n", lf_epochNow() - scriptStart);
+        ObjectWatch watch;
+        watch.start(250ms);
         // Within 60 s of the main loop, measured from it.
         auto sinceMainLoop = [&](std::chrono::seconds limit) {
             return std::chrono::duration_cast<std::chrono::milliseconds>(mainLoopAt + limit -
@@ -376,6 +392,15 @@ TEST(EndToEndThreads, StartsRunsRestartsAndClosesAgainstTheStandIns)
                 findings.add("a second program beside the first ended with " + std::to_string(status));
             if (fs::exists(other / "Log.txt") || lf_readFile(log).size() < logSize)
                 findings.add("the second instance wrote a log");
+        }
+
+        // The scripted departure and arrival at EHAM, then nothing more is sampled.
+        {
+            std::vector<std::pair<std::string, LatLon>> named;
+            for (const FileStand& s : stockStands)
+                named.emplace_back(s.id, LatLon{s.lat, s.lon});
+            lf_checkScriptedFlights(watch, traffic->airport(), scriptStart, named, mainLoopAt, log, findings);
+            watch.stop();
         }
 
         // Restart: the old run's threads end, a new run comes up with a new session.
