@@ -1,7 +1,8 @@
 // Scripted flights at the stand-in's airport, next to its random traffic, repeating every
 // kScriptPeriod seconds from a start time: a departure from stand D1 (parked, pushed back,
-// taxiing, rolling, climbing away) and an arrival (approach, landing, roll-out, taxi to stand A1
-// or A2 in turn, parked there to the end of its cycle). The run's airport file holds the stands.
+// taxiing, rolling, climbing away) and an arrival (approach, landing, roll-out, taxi to just short
+// of stand A1 or A2 in turn, standing there to the end of its cycle). The run's airport file holds
+// the stands.
 #pragma once
 
 #include <string>
