@@ -63,7 +63,8 @@ void BM_CheckParkAirportMovedUser(benchmark::State& state)
         check += std::chrono::duration<double>(t1 - t0).count();
         baseline += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.counters["check_per_distances"] = check / baseline;  // target: at most 4
+    state.counters["check_per_distances"] = check / baseline;
+    state.counters["check_per_distances_target"] = 4;
     std::lock_guard lock(g_parkAirportMutex);
     g_parkAirports.clear();
     gf_resetParkAirportChoice();

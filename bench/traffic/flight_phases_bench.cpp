@@ -182,6 +182,7 @@ void BM_FlightPhasesCycle(benchmark::State& state)
         rollingOut += act.rollingOut != 0;
     }
     state.counters["cycle_share"] = std::chrono::duration<double>(total).count() / static_cast<double>(cycles) / kCycleSeconds;
+    state.counters["cycle_share_target"] = 0.01;
     int inSim = 0;
     for (const auto& [phase, n] : byPhase)
         inSim += n;

@@ -119,6 +119,7 @@ void BM_PerSecondRules(benchmark::State& state)
     // Seconds per step over the one-second period.
     state.counters["second_share"] =
         std::chrono::duration<double>(total).count() / static_cast<double>(state.iterations());
+    state.counters["second_share_target"] = 0.01;
     state.counters["removed"] = removed;
 }
 BENCHMARK(BM_PerSecondRules)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -81,7 +81,8 @@ void BM_StopOnA1000StandAirport(benchmark::State& state)
         stops += given ? 1 : 0;
         standIndex = (standIndex + 10) % g_parkposList.size();
     }
-    state.counters["stop_per_cycle"] = spent / static_cast<double>(state.iterations()) / 0.010;  // target: below 0.01
+    state.counters["stop_per_cycle"] = spent / static_cast<double>(state.iterations()) / 0.010;
+    state.counters["stop_per_cycle_target"] = 0.01;
     state.counters["stands_given"] = static_cast<double>(stops);
     gf_resetTraffic();
     g_apfLoaded = 0;
